@@ -1,0 +1,111 @@
+// brelvantor-cli: the headless jobs of Brelvantor for scripts and labs.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ArgParser.h"
+#include "CliApp.h"
+#include "CliOutput.h"
+#include "Commands.h"
+#include "ExitCodes.h"
+
+namespace {
+
+struct SCommand {
+    const char* name;
+    int (*run)(CCliApp&, Args);
+    const char* summary;
+};
+
+constexpr SCommand kCommands[] = {
+    {"ports", CmdPorts, "list the serial port table"},
+    {"identify", CmdIdentify, "identify the hammer"},
+    {"download", CmdDownload, "download every series into a project file"},
+    {"delete-all", CmdDeleteAll, "delete every series on the hammer"},
+    {"show", CmdShow, "print a project's series table"},
+    {"export", CmdExport, "export a project as text, CSV or JSON"},
+    {"summary", CmdSummary, "print the summary of a project's series"},
+    {"curves", CmdCurves, "list, show, create and delete custom curves of the local library"},
+    {"slots", CmdSlots, "show, fill and empty the hammer's curve slots C1 to C3"},
+    {"stats", CmdStats, "read and write the hammer's custom statistics"},
+    {"version", CmdVersion, "print the program version"},
+};
+
+std::string MainHelp() {
+    std::string help =
+        "Usage: brelvantor-cli COMMAND [OPTIONS]\n"
+        "\n"
+        "The headless jobs of Brelvantor: download from a Talvenbrecker hammer, keep\n"
+        "projects, export and summarise them, and manage curves and statistics.\n"
+        "\n"
+        "Commands:\n";
+    for (const SCommand& c : kCommands) {
+        std::string name = c.name;
+        name.resize(12, ' ');
+        help += "  " + name + c.summary + "\n";
+    }
+    help +=
+        "\n"
+        "Run 'brelvantor-cli COMMAND --help' for the options of a command.\n"
+        "\n"
+        "Hammer commands take --port P: a port number of the port table or a device\n"
+        "path; without it the existing serial ports are scanned and the first hammer\n"
+        "that answers is used. Messages go to standard error, results to standard\n"
+        "output; both follow the language module chosen in the settings.\n"
+        "\n"
+        "Environment:\n"
+        "  BRELVANTOR_SETTINGS  the settings file\n"
+        "  BRELVANTOR_CURVES    the folder of the local curve library\n"
+        "  BRELVANTOR_PORTS     the port table, e.g. \"1=/dev/ttyACM0;7=/tmp/hammer\"\n"
+        "\n";
+    help += ExitCodeHelp();
+    return help;
+}
+
+std::filesystem::path ProgramPath(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self;
+    return std::filesystem::absolute(argv0, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        Cli::Err(MainHelp());
+        return kExitUsage;
+    }
+    const std::string& command = args[0];
+    if (command == "-h" || command == "--help" || command == "help") {
+        Cli::Out(MainHelp());
+        return kExitOk;
+    }
+    const SCommand* found = nullptr;
+    for (const SCommand& c : kCommands)
+        if (command == c.name || (command == "--version" && std::string(c.name) == "version")) found = &c;
+    if (found == nullptr) {
+        Cli::Err("brelvantor-cli: unknown command '" + command + "'\nTry 'brelvantor-cli --help'.\n");
+        return kExitUsage;
+    }
+
+    try {
+        CCliApp app(ProgramPath(argv[0]));
+        if (!app.Start()) {
+            Cli::Err("brelvantor-cli: the stream layer could not be started\n");
+            return kExitInternal;
+        }
+        const int exit = found->run(app, Args(args).subspan(1));
+        std::fflush(stdout);
+        return exit;
+    } catch (const std::exception& e) {
+        Cli::Err(std::string("brelvantor-cli: internal error: ") + e.what() + "\n");
+        return kExitInternal;
+    } catch (...) {
+        Cli::Err("brelvantor-cli: internal error\n");
+        return kExitInternal;
+    }
+}
