@@ -1,0 +1,42 @@
+#include "update/UpdateServer.h"
+
+#include <cstdlib>
+
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+#include "text/Encoding.h"
+#include "text/StringTable.h"
+
+namespace Update {
+
+std::string_view DefaultServerUrl() {
+    // The one place the maker's server and its account are written down.
+    return "ftp://zvupdt:Brv-2026x@ftp.tolvex.example:21/";
+}
+
+std::string ServerUrl(Settings::CSettingsStore* store) {
+    if (const char* env = std::getenv(kServerEnvironmentVariable); env != nullptr && *env != '\0') return env;
+    if (store != nullptr) {
+        const auto value = store->ReadValue(Text::LoadString(Settings::kIdSettingsKey), kServerSettingsValue);
+        if (value && value->type == Settings::EValueType::String && !value->text.empty())
+            return Text::ToUtf8(value->text);
+    }
+    return std::string(DefaultServerUrl());
+}
+
+std::string DisplayUrl(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return std::string(url);
+    const std::size_t hostStart = scheme + 3;
+    const std::size_t pathStart = url.find('/', hostStart);
+    const std::string_view authority = url.substr(
+        hostStart, pathStart == std::string_view::npos ? std::string_view::npos : pathStart - hostStart);
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return std::string(url);
+    std::string shown(url.substr(0, hostStart));
+    shown += authority.substr(at + 1);
+    if (pathStart != std::string_view::npos) shown += url.substr(pathStart);
+    return shown;
+}
+
+}  // namespace Update

@@ -1,0 +1,27 @@
+#pragma once
+// Where the update server is: the maker's server unless the settings value
+// "UpdateServer" (text, in the program's settings key) names another, and the
+// environment variable BRELVANTOR_UPDATE_SERVER overrides both. The address is
+// an URL such as "ftp://user:password@host:21/"; "ftps://" asks for TLS.
+#include <string>
+#include <string_view>
+
+namespace Settings {
+class CSettingsStore;
+}
+
+namespace Update {
+
+inline constexpr const char* kServerEnvironmentVariable = "BRELVANTOR_UPDATE_SERVER";
+inline constexpr const char16_t* kServerSettingsValue = u"UpdateServer";
+
+// The maker's own update server.
+std::string_view DefaultServerUrl();
+
+// The address to use; `store` may be null (no settings).
+std::string ServerUrl(Settings::CSettingsStore* store);
+
+// The address without its user name and password, for messages.
+std::string DisplayUrl(std::string_view url);
+
+}  // namespace Update
