@@ -30,6 +30,8 @@ constexpr SCommand kCommands[] = {
     {"curves", CmdCurves, "list, show, create and delete custom curves of the local library"},
     {"slots", CmdSlots, "show, fill and empty the hammer's curve slots C1 to C3"},
     {"stats", CmdStats, "read and write the hammer's custom statistics"},
+    {"update", CmdUpdate, "look for a newer version of this program on the update server, download it"},
+    {"firmware", CmdFirmware, "look for newer firmware of the hammer on the update server"},
     {"version", CmdVersion, "print the program version"},
 };
 
@@ -59,6 +61,7 @@ std::string MainHelp() {
         "  BRELVANTOR_SETTINGS  the settings file\n"
         "  BRELVANTOR_CURVES    the folder of the local curve library\n"
         "  BRELVANTOR_PORTS     the port table, e.g. \"1=/dev/ttyACM0;7=/tmp/hammer\"\n"
+        "  BRELVANTOR_UPDATE_SERVER  the update server, e.g. \"ftp://user:password@host:21/\"\n"
         "\n";
     help += ExitCodeHelp();
     return help;

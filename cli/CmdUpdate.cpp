@@ -1,0 +1,290 @@
+// update check | update download | firmware check: the update server from the
+// command line, with the same rules as the desktop program.
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "ArgParser.h"
+#include "CliApp.h"
+#include "CliOutput.h"
+#include "Commands.h"
+#include "ExitCodes.h"
+#include "HammerLink.h"
+#include "JsonText.h"
+#include "ProgressBar.h"
+#include "TextTable.h"
+#include "device/Contents.h"
+#include "device/Identity.h"
+#include "text/Encoding.h"
+#include "text/FileVersionInfo.h"
+#include "text/StringTable.h"
+#include "update/UpdateChecks.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateServerSession.h"
+#include "update/UpdateStrings.h"
+
+namespace {
+
+constexpr unsigned kIdNewestOnServer = 62905;
+constexpr unsigned kIdNothingNewer = 62906;
+constexpr unsigned kIdDownloadedTo = 62907;
+constexpr unsigned kIdLabelDeviceCode = 62908;
+constexpr unsigned kIdLabelInstalledFirmware = 62909;
+constexpr unsigned kIdLabelInstalledOs = 62910;
+constexpr unsigned kIdLabelNewestFirmware = 62911;
+constexpr unsigned kIdLabelNewestOs = 62912;
+constexpr unsigned kIdNone = 62913;
+constexpr unsigned kIdLabelDevice = 62914;
+constexpr unsigned kIdDownloading = 22010;  // "Downloading %s"
+
+const std::string kServerHelp =
+    "The update server is the settings value UpdateServer (an address such as\n"
+    "ftp://user:password@host:21/; ftps:// for TLS), or the environment variable\n"
+    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server.\n";
+
+const std::string kUpdateHelp =
+    "Usage: brelvantor-cli update check [--json]\n"
+    "       brelvantor-cli update download [-o DIR] [--json]\n"
+    "\n"
+    "check looks on the update server for an installer of this program newer than\n"
+    "the one running and prints its version, file name and size, or that there is\n"
+    "none (exit 0 either way). download fetches that installer into DIR (default:\n"
+    "the current folder) with a progress bar when standard error is a terminal. The\n"
+    "file appears only complete: when fewer or more bytes arrive than the server\n"
+    "listed, or the checksum file published beside it (<installer>.sha256) does not\n"
+    "match, nothing is kept. The installer is not started.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output DIR   the folder to download into\n"
+    "      --json         print the result as JSON: version (or null), file, size\n"
+    "\n" +
+    kServerHelp;
+
+const std::string kFirmwareHelp =
+    "Usage: brelvantor-cli firmware check [--port P] [--json]\n"
+    "\n"
+    "Identifies the hammer and looks on the update server for firmware and\n"
+    "operating-system packages newer than the ones installed. Prints the device\n"
+    "type code, the installed versions and the newest versions on the server.\n"
+    "Failed attempts to reach the server are counted as in the desktop program;\n"
+    "after many of them in a row a reminder is shown.\n"
+    "\n"
+    "Options:\n"
+    "  -p, --port P   port number or device path (default: scan)\n"
+    "      --json     print the result as JSON: device_code, installed, firmware, os\n"
+    "\n" +
+    kServerHelp;
+
+std::string ProductName() {
+    return Text::ToUtf8(Text::CFileVersionInfo::Program().Get(u"ProductName"));
+}
+
+CVersion ProgramVersion() {
+    const auto& p = Text::CFileVersionInfo::Program().ProductVersion().parts;
+    return CVersion(p[0], p[1], p[2], p[3]);
+}
+
+void AppendVersion(std::string& out, CVersion v) {
+    if (v.IsNone())
+        out += "null";
+    else
+        Json::AppendString(out, v.ToString3());
+}
+
+std::u16string VersionText(CVersion v) {
+    return v.IsNone() ? Text::LoadString(kIdNone) : v.ToString3();
+}
+
+void PrintLabelled(const std::vector<std::pair<std::u16string, std::u16string>>& lines) {
+    std::size_t width = 0;
+    for (const auto& [label, value] : lines) width = std::max(width, CTextTable::Width(label));
+    std::string text;
+    for (const auto& [label, value] : lines) {
+        text += Cli::Utf8(label) + ":";
+        text.append(width - CTextTable::Width(label) + 2, ' ');
+        text += Cli::TerminalText(value) + "\n";
+    }
+    Cli::Out(text);
+}
+
+void PrintInstaller(const std::optional<Update::SInstaller>& installer, bool json,
+                    const std::filesystem::path* saved = nullptr) {
+    if (json) {
+        std::string out = "{\n";
+        Json::AppendKey(out, 2, "version");
+        AppendVersion(out, installer ? installer->version : CVersion());
+        out += ",\n";
+        Json::AppendKey(out, 2, "file");
+        if (installer)
+            Json::AppendString(out, installer->name);
+        else
+            out += "null";
+        out += ",\n";
+        Json::AppendKey(out, 2, "size");
+        if (installer)
+            Json::AppendInt(out, static_cast<std::int64_t>(installer->size));
+        else
+            out += "null";
+        if (saved != nullptr) {
+            out += ",\n";
+            Json::AppendKey(out, 2, "path");
+            Json::AppendString(out, saved->string());
+        }
+        out += "\n}\n";
+        Cli::Out(out);
+        return;
+    }
+    std::u16string line;
+    if (installer)
+        line = Text::FormatString(kIdNewestOnServer, installer->version.ToString3(), installer->name,
+                                  std::to_string(installer->size));
+    else
+        line = Text::FormatString(kIdNothingNewer, ProductName(), ProgramVersion().ToString3());
+    if (saved != nullptr) line += u"\n" + Text::FormatString(kIdDownloadedTo, saved->u16string());
+    Cli::Out(Cli::TerminalText(line) + "\n");
+}
+
+// Downloads the installer found into `folder`; an exit code.
+int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::SInstaller& installer,
+             const std::filesystem::path& folder, bool json) {
+    bool digestOk = true;
+    const auto digest = Update::FetchInstallerDigest(session, installer, digestOk);
+    if (!digestOk) return kExitCheckFailed;
+    const std::filesystem::path target = folder / installer.name;
+    bool localFailed = false;
+    auto download = session.StartDownload(installer.name, installer.size, target, digest, &localFailed);
+    if (!download) return localFailed ? kExitWriteFailed : kExitServerUnreachable;
+
+    CProgressBar bar(Text::FormatString(kIdDownloading, installer.name));
+    app.Prompt().SetBeforeOutput([&bar] { bar.Finish(); });
+    const std::uint64_t chunk = Update::CFtpDownload::ChunkSize(installer.size);
+    while (download->Step(chunk) == Update::CFtpDownload::EState::Running) {
+        if (bar.IsProgressEnabled() && installer.size > 0)
+            bar.OnProgress(static_cast<int>(download->Received() * 100 / installer.size), 1, 0);
+    }
+    if (download->State() == Update::CFtpDownload::EState::Done && bar.IsProgressEnabled())
+        bar.OnProgress(100, 1, 0);
+    bar.Finish();
+    app.Prompt().SetBeforeOutput({});
+    if (download->State() != Update::CFtpDownload::EState::Done) {
+        switch (session.LastErrorId()) {
+            case Update::kIdDigestMismatch:
+                return kExitCheckFailed;
+            case Update::kIdLocalWriteFailed:
+                return kExitWriteFailed;
+            default:
+                return kExitServerUnreachable;
+        }
+    }
+    PrintInstaller(installer, json, &target);
+    return kExitOk;
+}
+
+}  // namespace
+
+int CmdUpdate(CCliApp& app, Args args) {
+    static const SOption options[] = {{"output", 'o', true}, {"json", 0, false}};
+    CArgParser parser;
+    int exit = 0;
+    if (!ParseCommandArgs(parser, args, options, "update", kUpdateHelp, exit)) return exit;
+    const auto& p = parser.Positionals();
+    if (p.size() != 1 || (p.front() != "check" && p.front() != "download"))
+        return UsageError(
+            "update", p.empty() ? "say check or download" : "say check or download, not '" + p.front() + "'");
+    const bool download = p.front() == "download";
+    if (!download && parser.Has("output")) return UsageError("update", "update check takes no --output");
+    const bool json = parser.Has("json");
+
+    std::filesystem::path folder = parser.Value("output").value_or(".");
+    if (download) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            Cli::ErrLine(Text::FormatString(Update::kIdLocalWriteFailed, folder.u16string()));
+            return kExitWriteFailed;
+        }
+    }
+
+    Update::CUpdateServerSession session(Update::ServerUrl(&app.Store()), &app.Prompt());
+    const auto search = Update::SearchInstaller(session, ProductName(), ProgramVersion());
+    if (!search.connected) return kExitServerUnreachable;
+    if (!search.installer || !download) {
+        PrintInstaller(search.installer, json);
+        return kExitOk;
+    }
+    return Download(app, session, *search.installer, folder, json);
+}
+
+int CmdFirmware(CCliApp& app, Args args) {
+    static const SOption options[] = {{"port", 'p', true}, {"json", 0, false}};
+    CArgParser parser;
+    int exit = 0;
+    if (!ParseCommandArgs(parser, args, options, "firmware", kFirmwareHelp, exit)) return exit;
+    const auto& p = parser.Positionals();
+    if (p.size() != 1 || p.front() != "check")
+        return UsageError("firmware", p.empty() ? "say check" : "say check, not '" + p.front() + "'");
+    const bool json = parser.Has("json");
+
+    CHammerLink link(app.Prompt());
+    if (const int rc = link.Connect(parser.Value("port"))) {
+        if (rc == kExitUsage)
+            return UsageError("firmware",
+                              "--port takes a port number from 1 to 9999 or a device path, not '" +
+                                  parser.Value("port").value_or("") + "'");
+        return rc;
+    }
+    Device::SShortIdentity identity;
+    Device::CContents contents;
+    if (!link.Hammer()->Identify(identity) || !link.Hammer()->GetContents(contents)) return kExitCommFailed;
+    const std::uint32_t code = link.Hammer()->GetDeviceCode();
+    if (code == 0xFFFFFFFFu) return kExitCommFailed;
+    // The server is not the hammer's business: let it go before waiting on the network.
+    link.Disconnect();
+
+    Update::CUpdateServerSession session(Update::ServerUrl(&app.Store()), &app.Prompt());
+    const std::u16string key = Update::FirmwareSettingsKey(Text::FromUtf8(ProductName()));
+    const auto check = Update::RunFirmwareCheck(session, code, contents, &app.Store(), key);
+    if (!check.connected) {
+        Cli::ErrLine(session.LastError());
+        if (check.remind)
+            app.Prompt().ShowMessage(Update::ReminderMessage(Text::FromCp1252(identity.DeviceType)));
+        return kExitServerUnreachable;
+    }
+
+    CVersion installedFirmware, installedOs;
+    if (const auto* e = contents.Find(Update::kPackageFirmware)) installedFirmware = e->Version;
+    if (const auto* e = contents.Find(Update::kPackageOs)) installedOs = e->Version;
+    const std::string folder = Update::DeviceFolder(code);
+    if (json) {
+        std::string out = "{\n";
+        Json::AppendKey(out, 2, "device");
+        Json::AppendString(out, Text::FromCp1252(identity.DeviceType));
+        out += ",\n";
+        Json::AppendKey(out, 2, "device_code");
+        Json::AppendString(out, folder);
+        out += ",\n";
+        Json::AppendKey(out, 2, "installed");
+        out += "{\n";
+        Json::AppendKey(out, 4, "firmware");
+        AppendVersion(out, installedFirmware);
+        out += ",\n";
+        Json::AppendKey(out, 4, "os");
+        AppendVersion(out, installedOs);
+        out += "\n  },\n";
+        Json::AppendKey(out, 2, "firmware");
+        AppendVersion(out, check.newest.firmware);
+        out += ",\n";
+        Json::AppendKey(out, 2, "os");
+        AppendVersion(out, check.newest.os);
+        out += "\n}\n";
+        Cli::Out(out);
+        return kExitOk;
+    }
+    PrintLabelled({{Text::LoadString(kIdLabelDevice), Text::FromCp1252(identity.DeviceType)},
+                   {Text::LoadString(kIdLabelDeviceCode), Text::Widen(folder)},
+                   {Text::LoadString(kIdLabelInstalledFirmware), VersionText(installedFirmware)},
+                   {Text::LoadString(kIdLabelInstalledOs), VersionText(installedOs)},
+                   {Text::LoadString(kIdLabelNewestFirmware), VersionText(check.newest.firmware)},
+                   {Text::LoadString(kIdLabelNewestOs), VersionText(check.newest.os)}});
+    return kExitOk;
+}
