@@ -2,7 +2,8 @@
 // Where the update server is: the maker's server unless the settings value
 // "UpdateServer" (text, in the program's settings key) names another, and the
 // environment variable BRELVANTOR_UPDATE_SERVER overrides both. The address is
-// an URL such as "ftp://user:password@host:21/". "ftps://" is FTP inside TLS
+// an URL such as "ftp://user:password@host:21/"; without a scheme it is taken
+// as "ftp://". "ftps://" is FTP inside TLS
 // from the first byte (usually port 990); "ftpes://" is FTP that switches to
 // TLS at once (AUTH TLS) and refuses to go on without it. The server's
 // certificate is checked against the system's authorities, or against the
