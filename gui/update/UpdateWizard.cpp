@@ -160,14 +160,18 @@ void CUpdateWizard::Search() {
         return;
     }
     m_candidate = found.installer;
+    QString result;
     if (m_candidate) {
-        m_searchResult->setText(UiText::Format(kIdFound, m_ctx.productName, m_candidate->version.ToString3(),
-                                               m_ctx.current.ToString3()));
+        result = UiText::Format(kIdFound, m_ctx.productName, m_candidate->version.ToString3(),
+                                m_ctx.current.ToString3());
         EnableOnly({m_next});
     } else {
-        m_searchResult->setText(UiText::Format(kIdNoUpdate, m_ctx.productName));
+        result = UiText::Format(kIdNoUpdate, m_ctx.productName);
         EnableOnly({m_finish});
     }
+    // A newer installer passed over for its signature is named with the reason.
+    if (found.refusedId != 0) result += QStringLiteral("\n\n") + UiText::ToQ(found.refused);
+    m_searchResult->setText(result);
     m_searchResult->show();
 }
 
@@ -206,8 +210,8 @@ void CUpdateWizard::StartDownloadPage() {
     bool localFailed = false;
     const bool show = m_ctx.session.ShowErrors();
     m_ctx.session.SetShowErrors(false);
-    m_download =
-        m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target, digest, &localFailed);
+    m_download = m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target,
+                                             m_candidate->signature, digest, &localFailed);
     m_ctx.session.SetShowErrors(show);
     if (!m_download && localFailed) {
         Text::SFileChoice choice;
@@ -222,8 +226,8 @@ void CUpdateWizard::StartDownloadPage() {
         }
         m_target = *chosen;
         m_downloading->setText(UiText::Format(kIdDownloading, m_target.u16string()));
-        m_download =
-            m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target, digest, &localFailed);
+        m_download = m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target,
+                                                 m_candidate->signature, digest, &localFailed);
         if (!m_download && localFailed) {
             DownloadFailed(UiText::ToQ(m_ctx.session.LastError()), false);
             return;
@@ -261,7 +265,15 @@ void CUpdateWizard::Transfer() {
     m_download.reset();
     m_ctx.session.Close();
     m_started = m_ctx.startInstaller && m_ctx.startInstaller(m_target);
-    done(QDialog::Accepted);
+    if (!m_started) {
+        // The file is whole and signed: it stays for the user to start.
+        Text::SMessage msg;
+        msg.textId = Update::kIdInstallerNotStarted;
+        msg.text = UiText::FromQ(UiText::Format(Update::kIdInstallerNotStarted, m_target.u16string()));
+        msg.icon = Text::MsgIcon::Warning;
+        m_ctx.prompt.ShowMessage(msg);
+    }
+    done(m_started ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void CUpdateWizard::reject() {

@@ -22,6 +22,8 @@ class CFtpServer {
     struct SOptions {
         // The server ends itself once this many bytes of a file went out.
         long dieAfter = -1;
+        // Files go out at this many bytes a second.
+        long throttle = 0;
     };
     // FTPS: `mode` "implicit" or "explicit", the certificate and key in `pem`.
     struct STls {
@@ -39,6 +41,10 @@ class CFtpServer {
             "/usr/bin/python3", script,    "--root",      m_root.string(),    "--user", kUser,
             "--password",       kPassword, "--port-file", m_portFile.string()};
         if (!tls.mode.empty()) args.insert(args.end(), {"--tls", tls.mode, "--cert", tls.pem.string()});
+        if (options.throttle > 0) {
+            args.push_back("--throttle");
+            args.push_back(std::to_string(options.throttle));
+        }
         if (options.dieAfter >= 0) {
             args.push_back("--die-after");
             args.push_back(std::to_string(options.dieAfter));

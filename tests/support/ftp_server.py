@@ -13,7 +13,9 @@ Test hooks:
     TLS from the first byte, or after AUTH TLS with both connections required
     to be protected;
   - --log FILE keeps every command and reply, so a test can see how far a
-    client got.
+    client got;
+  - --throttle N sends files at N bytes a second, a slow line that keeps a
+    download running while a test acts on it.
 """
 import argparse
 import json
@@ -22,7 +24,7 @@ import os
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 EXTRA = ".listing-extra"
@@ -38,6 +40,7 @@ def main():
     parser.add_argument("--tls", choices=["implicit", "explicit"])
     parser.add_argument("--cert")
     parser.add_argument("--log", help="write every command and reply to this file")
+    parser.add_argument("--throttle", type=int, default=0)
     args = parser.parse_args()
 
     class DyingFile:
@@ -97,6 +100,10 @@ def main():
     else:
         handler = FTPHandler
     handler.authorizer = authorizer
+    if args.throttle > 0:
+        class Throttled(ThrottledDTPHandler):
+            write_limit = args.throttle
+        handler.dtp_handler = Throttled
     handler.abstracted_fs = TestFS
     handler.use_sendfile = False
     handler.auth_failed_timeout = 0  # a wrong password is answered at once
