@@ -3,6 +3,7 @@
 // thread: which installer is the best candidate, which firmware and
 // operating-system versions are newer than the installed ones, and when the
 // user is reminded that the server has not been reachable for a long time.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,22 +48,28 @@ struct SInstaller {
     std::optional<std::string> digestName;
 };
 
+// A whole search (connect, list, probe sizes) ends within this, and probes at
+// most kMaxProbes candidates, newest first: a server listing many names
+// without sizes costs a round trip per probe.
+inline constexpr std::chrono::seconds kSearchDeadline{120};
+inline constexpr std::size_t kMaxProbes = 10;
+
 struct SInstallerSearch {
     bool connected = false;
-    // Whether the folder could be listed: only then does "no installer" mean
-    // that nothing newer is offered.
+    // Whether the folder could be listed and the search finished in time:
+    // only then does "no installer" mean that nothing newer is offered.
     bool listed = false;
     std::optional<SInstaller> installer;  // nothing when nothing newer is offered
 };
 
 // Opens the session on the product's folder and finds the installer
-// (FindInstaller). The session stays open for a download; failures are the
-// session's.
+// (FindInstaller), within kSearchDeadline unless the session has a deadline
+// already. The session stays open for a download; failures are the session's.
 SInstallerSearch SearchInstaller(CUpdateServerSession& session, std::string_view productName,
                                  CVersion current, std::string_view extension = InstallerExtension());
 // On an open session: lists the folder and finds the best installer newer than
 // `current` (the first of the ranking whose size the server can tell and is
-// not 0).
+// not 0, among the first kMaxProbes).
 SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current,
                                std::string_view extension = InstallerExtension());
 
