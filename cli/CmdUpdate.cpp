@@ -47,7 +47,8 @@ constexpr unsigned kIdNoSuchFolder = 62899;  // "The folder %s does not exist or
 
 const std::string kServerHelp =
     "The update server is the settings value UpdateServer (an address such as\n"
-    "ftp://user:password@host:21/; ftps:// for TLS), or the environment variable\n"
+    "ftp://user:password@host:21/; ftps:// for TLS; https:// for a web folder whose\n"
+    "index.txt lists its files), or the environment variable\n"
     "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server.\n"
     "Signatures are trusted when made with the program's release keys or with a key\n"
     "in the minisign public-key file named by the settings value UpdateKeys or by\n"

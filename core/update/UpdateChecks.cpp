@@ -68,8 +68,12 @@ std::vector<SInstallerName> RankInstallers(const std::vector<std::string>& names
 
 SInstallerSearch SearchInstaller(CUpdateServerSession& session, std::string_view productName,
                                  CVersion current, std::string_view extension) {
-    if (!session.Open(productName)) return {};
-    return FindInstaller(session, current, extension);
+    const bool ownDeadline = !session.Deadline();
+    if (ownDeadline) session.SetDeadline(kSearchDeadline);
+    SInstallerSearch search;
+    if (session.Open(productName)) search = FindInstaller(session, current, extension);
+    if (ownDeadline) session.SetDeadline(std::nullopt);
+    return search;
 }
 
 SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current, std::string_view extension) {
@@ -80,11 +84,19 @@ SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current, 
     search.listed = true;
     const bool show = session.ShowErrors();
     session.SetShowErrors(false);
-    for (const SInstallerName& candidate : RankInstallers(*names, current, extension)) {
+    const auto ranked = RankInstallers(*names, current, extension);
+    for (std::size_t i = 0; i < ranked.size() && i < kMaxProbes; ++i) {
+        const SInstallerName& candidate = ranked[i];
         // A folder named like an installer has no size, and an empty file (an
         // upload to the server that broke off) is no installer to start; the
         // next one may do.
         const auto size = session.FileSize(candidate.name);
+        if (session.DeadlinePassed()) {
+            // Out of time is not "nothing newer".
+            search.listed = false;
+            session.FailTimedOut();
+            return search;
+        }
         if (!size || *size == 0) continue;
         // Nor is one without a signature that holds: it is never offered, and
         // the user learns why the newest one was passed over.

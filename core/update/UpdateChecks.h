@@ -3,6 +3,7 @@
 // thread: which installer is the best candidate, which firmware and
 // operating-system versions are newer than the installed ones, and when the
 // user is reminded that the server has not been reachable for a long time.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,10 +51,16 @@ struct SInstaller {
     SSignedFile signature;
 };
 
+// A whole search (connect, list, probe sizes) ends within this, and probes at
+// most kMaxProbes candidates, newest first: a server listing many names
+// without sizes costs a round trip per probe.
+inline constexpr std::chrono::seconds kSearchDeadline{120};
+inline constexpr std::size_t kMaxProbes = 10;
+
 struct SInstallerSearch {
     bool connected = false;
-    // Whether the folder could be listed: only then does "no installer" mean
-    // that nothing newer is offered.
+    // Whether the folder could be listed and the search finished in time:
+    // only then does "no installer" mean that nothing newer is offered.
     bool listed = false;
     std::optional<SInstaller> installer;  // nothing when nothing newer is offered
     // Why the newest installer above the current version was passed over (its
@@ -63,15 +70,15 @@ struct SInstallerSearch {
 };
 
 // Opens the session on the product's folder and finds the installer
-// (FindInstaller). The session stays open for a download; failures are the
-// session's.
+// (FindInstaller), within kSearchDeadline unless the session has a deadline
+// already. The session stays open for a download; failures are the session's.
 SInstallerSearch SearchInstaller(CUpdateServerSession& session, std::string_view productName,
                                  CVersion current, std::string_view extension = InstallerExtension());
 // On an open session: lists the folder and finds the best installer newer than
-// `current`: the first of the ranking whose size the server can tell and is
-// not 0, and whose signature beside it holds for it (CheckSignatureFile). When
-// none is found and one was passed over for its signature, that is the
-// session's failure.
+// `current`: the first of the ranking, among the first kMaxProbes, whose size
+// the server can tell and is not 0, and whose signature beside it holds for it
+// (CheckSignatureFile). When none is found and one was passed over for its
+// signature, that is the session's failure.
 SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current,
                                std::string_view extension = InstallerExtension());
 

@@ -18,6 +18,7 @@ inline constexpr unsigned kIdDigestMismatch = 62901;    // %s does not match its
 inline constexpr unsigned kIdDigestUnreadable = 62902;  // the checksum file %s cannot be read
 inline constexpr unsigned kIdLocalWriteFailed = 62903;  // %s cannot be written
 inline constexpr unsigned kIdListingTooLarge = 62904;   // the listing of %s is too large
+inline constexpr unsigned kIdTimedOut = 63550;          // did not finish within %d seconds
 
 // Signatures: what is not offered, kept or started, and why.
 inline constexpr unsigned kIdNoSignature = 63500;            // %s has no signature %s

@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
+#include "text/StringTable.h"
 #include "text/UserPrompt.h"
 #include "ui/UiText.h"
 #include "update/UpdateNames.h"
@@ -43,6 +45,31 @@ QString Q(const std::string& utf8) {
 }
 
 }  // namespace
+
+struct CUpdateWizard::SSearchOutcome {
+    Update::SInstallerSearch search;
+    unsigned errorId = 0;
+    std::u16string error;
+};
+
+// The search thread may outlive the wizard (it is never killed): it reaches
+// the wizard only through this, and only while the wizard is there.
+struct CUpdateWizard::SSearchPost {
+    std::mutex lock;
+    CUpdateWizard* target = nullptr;
+
+    void Send(std::function<void(CUpdateWizard&)> call) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (target == nullptr) return;
+        CUpdateWizard* wizard = target;
+        QMetaObject::invokeMethod(
+            wizard, [wizard, call = std::move(call)] { call(*wizard); }, Qt::QueuedConnection);
+    }
+    void Forget() {
+        std::lock_guard<std::mutex> guard(lock);
+        target = nullptr;
+    }
+};
 
 CUpdateWizard::CUpdateWizard(SUpdateWizardContext context, QWidget* parent)
     : QDialog(parent), m_ctx(std::move(context)) {
@@ -107,6 +134,7 @@ CUpdateWizard::CUpdateWizard(SUpdateWizardContext context, QWidget* parent)
 }
 
 CUpdateWizard::~CUpdateWizard() {
+    StopSearch();
     m_step.stop();
     m_download.reset();
     m_ctx.session.Close();
@@ -139,24 +167,75 @@ void CUpdateWizard::Search() {
     m_searchState->setText(UiText::Get(kIdConnecting));
     m_searchState->show();
     m_searchResult->hide();
-    EnableOnly({});
-
+    // Only Cancel while the server is asked: a slow or silent server must
+    // never hold the user.
+    EnableOnly({m_cancel});
     m_ctx.session.SetShowErrors(true);
-    if (!m_ctx.session.Open(m_ctx.productName)) {
-        m_searchFor->hide();
-        m_searchState->setText(UiText::ToQ(m_ctx.session.LastError()));
-        EnableOnly({m_finish});
-        return;
+
+    // The thread has its own session on the same server: it may have to be
+    // left behind, and then must not share anything with the wizard.
+    m_post = std::make_shared<SSearchPost>();
+    m_post->target = this;
+    m_searching = true;
+    const bool started = m_search.Start([url = m_ctx.session.Address(), keys = m_ctx.session.Keys(),
+                                         product = m_ctx.productName, current = m_ctx.current,
+                                         post = m_post](const std::atomic<bool>& abort) {
+        Update::CUpdateServerSession session(url);
+        session.SetTrustedKeys(keys);
+        session.SetAbortFlag(&abort);
+        session.SetDeadline(Update::kSearchDeadline);
+        SSearchOutcome outcome;
+        if (session.Open(product)) {
+            post->Send([](CUpdateWizard& w) { w.SearchConnected(); });
+            outcome.search = Update::FindInstaller(session, current);
+        }
+        session.Close();
+        outcome.errorId = session.LastErrorId();
+        outcome.error = session.LastError();
+        if (!abort) post->Send([outcome](CUpdateWizard& w) { w.SearchDone(outcome); });
+    });
+    if (!started) {
+        m_searching = false;
+        SSearchOutcome failed;
+        failed.errorId = Update::kIdNoSession;
+        failed.error = Text::LoadString(Update::kIdNoSession);
+        SearchDone(failed);
     }
-    m_searchState->setText(UiText::Get(kIdReceiving));
-    m_searchState->repaint();
-    const auto found = Update::FindInstaller(m_ctx.session, m_ctx.current);
-    m_searchFor->hide();
-    m_searchState->hide();
-    if (!found.listed) {
-        m_searchState->setText(UiText::ToQ(m_ctx.session.LastError()));
+}
+
+void CUpdateWizard::SearchConnected() {
+    if (m_searching) m_searchState->setText(UiText::Get(kIdReceiving));
+}
+
+void CUpdateWizard::StopSearch() {
+    if (m_post) m_post->Forget();
+    m_searching = false;
+    m_search.Stop(kCancelWaitMs);
+}
+
+void CUpdateWizard::SearchDone(const SSearchOutcome& outcome) {
+    if (!m_searching) return;
+    StopSearch();
+    const auto& found = outcome.search;
+    auto fail = [&] {
+        // Shown as the session shows its failures while errors are shown.
+        Text::SMessage msg;
+        msg.textId = outcome.errorId;
+        msg.text = outcome.error;
+        msg.icon = Text::MsgIcon::Error;
+        m_ctx.prompt.ShowMessage(msg);
+        m_searchState->setText(UiText::ToQ(outcome.error));
         m_searchState->show();
         EnableOnly({m_finish});
+    };
+    m_searchFor->hide();
+    if (!found.connected) {
+        fail();
+        return;
+    }
+    m_searchState->hide();
+    if (!found.listed) {
+        fail();
         return;
     }
     m_candidate = found.installer;
@@ -277,7 +356,9 @@ void CUpdateWizard::Transfer() {
 }
 
 void CUpdateWizard::reject() {
-    // Cancel at any time: the transfer and the connection end with the wizard.
+    // Cancel at any time: the search, the transfer and the connection end
+    // with the wizard.
+    StopSearch();
     m_step.stop();
     if (m_download) m_download->Cancel();
     m_download.reset();

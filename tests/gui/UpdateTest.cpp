@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -86,6 +88,7 @@ class UpdateGui : public CGuiTest {
             });
         frame.AutoUpdate()->SetWizardRunner([drive](CUpdateWizard& wizard) {
             wizard.Search();
+            ASSERT_TRUE(SpinUntil([&] { return !wizard.Searching(); }));
             drive(wizard);
         });
         frame.OnCommand(Cmd::kCheckUpdates);
@@ -233,6 +236,42 @@ TEST_F(UpdateGui, ProgramFolderThatCannotTakeTheFileAsksWhere) {
     RunWizard(frame, [&](CUpdateWizard& w) { Download(w); });
     ASSERT_EQ(started, std::vector<std::filesystem::path>{chosen});
     EXPECT_EQ(CTempDir::Read(chosen), bytes);
+}
+
+// A server that trickles its listing and never ends it: the search runs while
+// the window goes on, and Cancel or Escape close the wizard at once, shown
+// as it is (exec), with nothing started and no message.
+TEST_F(UpdateGui, CancelOrEscapeDuringATricklingListingClosesTheWizard) {
+    SFtpServerHooks hooks;
+    hooks.trickle = 40;
+    server = std::make_unique<CFtpServer>(m_dir / "srv", CFtpServer::SOptions{}, CFtpServer::STls{}, hooks);
+    setenv("BRELVANTOR_UPDATE_SERVER", server->Url().c_str(), 1);
+    Put(kInstaller, "x");
+    CMainFrame& frame = Start({}, true);
+    frame.AutoUpdate()->StopBackgroundCheck();
+    for (const bool escape : {false, true}) {
+        bool closed = false;
+        bool wasSearching = false;
+        frame.AutoUpdate()->SetWizardRunner([&](CUpdateWizard& w) {
+            QObject::connect(&w, &QDialog::finished, [&] { closed = true; });
+            // Once the listing trickles in, the user gives up.
+            QTimer::singleShot(0, &w, [&] {
+                SpinUntil([&] { return w.Line(22003)->text() == UiText::Get(22019); });
+                wasSearching = w.Searching() && w.CancelButton()->isEnabled();
+                if (escape)
+                    QTest::keyClick(&w, Qt::Key_Escape);
+                else
+                    w.CancelButton()->click();
+            });
+            w.exec();
+        });
+        frame.OnCommand(Cmd::kCheckUpdates);
+        EXPECT_TRUE(wasSearching) << (escape ? "Escape" : "Cancel");
+        EXPECT_TRUE(closed) << (escape ? "Escape" : "Cancel");
+    }
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(m_prompt.shown.empty());
+    EXPECT_TRUE(frame.isVisible());
 }
 
 TEST_F(UpdateGui, FirmwareCheckAfterConnectingFillsTheNoticeMenu) {

@@ -14,6 +14,14 @@
 #include <thread>
 #include <vector>
 
+// Test hooks of the server.
+struct SFtpServerHooks {
+    // Listings come at about this many bytes a second and never end.
+    int trickle = 0;
+    // Every command and reply goes to this file.
+    std::filesystem::path log;
+};
+
 class CFtpServer {
   public:
     static constexpr const char* kUser = "update";
@@ -25,6 +33,7 @@ class CFtpServer {
         // Files go out at this many bytes a second.
         long throttle = 0;
     };
+    using SHooks = SFtpServerHooks;
     // FTPS: `mode` "implicit" or "explicit", the certificate and key in `pem`.
     struct STls {
         std::string mode;
@@ -32,7 +41,8 @@ class CFtpServer {
     };
 
     explicit CFtpServer(std::filesystem::path root) : CFtpServer(std::move(root), SOptions{}) {}
-    CFtpServer(std::filesystem::path root, SOptions options, const STls& tls = {}) : m_root(std::move(root)) {
+    CFtpServer(std::filesystem::path root, SOptions options, const STls& tls = {}, const SHooks& hooks = {})
+        : m_root(std::move(root)) {
         std::filesystem::create_directories(m_root);
         m_portFile = m_root.parent_path() / (m_root.filename().string() + ".port");
         std::filesystem::remove(m_portFile);
@@ -44,6 +54,14 @@ class CFtpServer {
         if (options.throttle > 0) {
             args.push_back("--throttle");
             args.push_back(std::to_string(options.throttle));
+        }
+        if (hooks.trickle > 0) {
+            args.push_back("--trickle");
+            args.push_back(std::to_string(hooks.trickle));
+        }
+        if (!hooks.log.empty()) {
+            args.push_back("--log");
+            args.push_back(hooks.log.string());
         }
         if (options.dieAfter >= 0) {
             args.push_back("--die-after");
