@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -56,8 +57,8 @@ const std::string kServerHelp =
     "hold, 15 the server not reached.\n";
 
 const std::string kUpdateHelp =
-    "Usage: brelvantor-cli update check [--json]\n"
-    "       brelvantor-cli update download [-o DIR] [--json]\n"
+    "Usage: brelvantor-cli update check [--json] [--log FILE]\n"
+    "       brelvantor-cli update download [-o DIR] [--json] [--log FILE]\n"
     "\n"
     "check looks on the update server for an installer of this program newer than\n"
     "the one running and prints its version, file name and size, or that there is\n"
@@ -73,6 +74,8 @@ const std::string kUpdateHelp =
     "Options:\n"
     "  -o, --output DIR   the folder to download into\n"
     "      --json         print the result as JSON: version (or null), file, size\n"
+    "      --log FILE     write the exchange with the server (commands and replies,\n"
+    "                     never the password) into FILE\n"
     "\n" +
     kServerHelp;
 
@@ -225,7 +228,7 @@ int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::
 }  // namespace
 
 int CmdUpdate(CCliApp& app, Args args) {
-    static const SOption options[] = {{"output", 'o', true}, {"json", 0, false}};
+    static const SOption options[] = {{"output", 'o', true}, {"json", 0, false}, {"log", 0, true}};
     CArgParser parser;
     int exit = 0;
     if (!ParseCommandArgs(parser, args, options, "update", kUpdateHelp, exit)) return exit;
@@ -251,9 +254,20 @@ int CmdUpdate(CCliApp& app, Args args) {
 
     // Ctrl+C also ends the search; the download then removes its partial file.
     CInterruptGuard interrupts;
+    std::ofstream log;  // outlives the session, which may still say something as it closes
     Update::CUpdateServerSession session(Update::ServerUrl(&app.Store()), &app.Prompt());
     session.SetTrustedKeys(Update::TrustedKeys(&app.Store()));
     session.SetAbortFlag(&g_abort);
+    if (const auto logPath = parser.Value("log")) {
+        log.open(Platform::PathFromUtf8(*logPath), std::ios::binary | std::ios::trunc);
+        if (!log) {
+            Tools::ShowToolText(app.Prompt(), Update::kIdLocalWriteFailed,
+                                Text::FormatString(Update::kIdLocalWriteFailed, Text::FromUtf8(*logPath)),
+                                Text::MsgIcon::Error);
+            return kExitWriteFailed;
+        }
+        session.SetTrace([&log](std::string_view line) { log << line << '\n'; });
+    }
     const auto search = Update::SearchInstaller(session, ProductName(), ProgramVersion());
     if (const int sig = g_interrupt.load()) {
         std::signal(sig, SIG_DFL);

@@ -94,6 +94,7 @@ SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current, 
         if (session.DeadlinePassed()) {
             // Out of time is not "nothing newer".
             search.listed = false;
+            session.SetShowErrors(show);
             session.FailTimedOut();
             return search;
         }
@@ -274,6 +275,8 @@ SFirmwareCheck RunFirmwareCheck(CUpdateServerSession& session, std::uint32_t dev
                 std::stable_sort(newer.begin(), newer.end(),
                                  [](const auto& a, const auto& b) { return a.version > b.version; });
                 CVersion& result = entry.Kind == kPackageFirmware ? check.newest.firmware : check.newest.os;
+                // As for installers, only the newest few are fetched and checked.
+                if (newer.size() > kMaxProbes) newer.resize(kMaxProbes);
                 for (const SInstallerName& package : newer) {
                     if (package.version <= result) break;
                     auto known = signedPackages.find(package.name);

@@ -125,9 +125,84 @@ struct CUpdateServerSession::SCurl {
     }
 };
 
+// The password of the address, as written and as sent (percent-decoded):
+// whatever is shown or logged has it replaced.
+struct CUpdateServerSession::STrace {
+    Trace sink;
+    std::vector<std::string> secrets;
+
+    std::string Mask(std::string text) const {
+        for (const std::string& secret : secrets)
+            for (std::size_t at = 0; (at = text.find(secret, at)) != std::string::npos; at += 4)
+                text.replace(at, secret.size(), "****");
+        return text;
+    }
+};
+
+namespace {
+
+std::vector<std::string> Secrets(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::string_view authority = url.substr(start, url.find('/', start) - start);
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return {};
+    const std::string_view userinfo = authority.substr(0, at);
+    const std::size_t colon = userinfo.find(':');
+    if (colon == std::string_view::npos || colon + 1 == userinfo.size()) return {};
+    std::string written(userinfo.substr(colon + 1));
+    std::vector<std::string> secrets{written};
+    int length = 0;
+    if (char* plain =
+            curl_easy_unescape(nullptr, written.c_str(), static_cast<int>(written.size()), &length)) {
+        std::string decoded(plain, static_cast<std::size_t>(length));
+        curl_free(plain);
+        if (!decoded.empty() && decoded != written) secrets.push_back(std::move(decoded));
+    }
+    return secrets;
+}
+
+int TraceExchange(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+    const char* prefix = type == CURLINFO_TEXT ? "* " : type == CURLINFO_HEADER_IN ? "< " : "> ";
+    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
+    const auto* trace = static_cast<const CUpdateServerSession::STrace*>(user);
+    std::string_view text(data, size);
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string line(text.substr(0, end));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // What carries the password is never written, whatever it holds.
+        if (type == CURLINFO_HEADER_OUT && (line.rfind("PASS ", 0) == 0 || line.rfind("pass ", 0) == 0))
+            line = "PASS ****";
+        else if (type == CURLINFO_HEADER_OUT && line.rfind("Authorization:", 0) == 0)
+            line = "Authorization: ****";
+        if (!line.empty()) trace->sink(prefix + trace->Mask(std::move(line)));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CUpdateServerSession::SetTrace(Trace trace) {
+    if (!trace) {
+        m_trace.reset();
+        return;
+    }
+    m_trace = std::make_unique<STrace>();
+    m_trace->sink = std::move(trace);
+    m_trace->secrets = Secrets(m_serverUrl);
+}
+
 void CUpdateServerSession::Setup(void* easy, const std::string& url, char* error) const {
     CURL* h = easy;
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    if (m_trace) {
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, TraceExchange);
+        curl_easy_setopt(h, CURLOPT_DEBUGDATA, m_trace.get());
+        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    }
     if (m_curl && m_curl->share) curl_easy_setopt(h, CURLOPT_SHARE, m_curl->share);
     // "ftps://" is TLS from the first byte (libcurl's own meaning); "ftpes://"
     // became "ftp://" with TLS required after AUTH TLS, for both connections.
@@ -254,6 +329,10 @@ void CUpdateServerSession::FailConnect(int code, const char* detail) {
     std::string system =
         detail != nullptr && *detail != '\0' ? detail : curl_easy_strerror(static_cast<CURLcode>(code));
     if (system.size() > kMaxSystemText) system.resize(kMaxSystemText);
+    // libcurl's own texts may quote what it was given.
+    STrace mask;
+    mask.secrets = Secrets(m_serverUrl);
+    system = mask.Mask(std::move(system));
     Fail(0, Text::Format(u"%s %s", Text::FromUtf8(system), Text::FormatString(kIdErrorNumber, code)));
 }
 

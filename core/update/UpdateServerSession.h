@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,11 @@ class CUpdateServerSession {
     // The keys a signature must be made with: the built-in ones and the
     // environment's at first (TrustedKeys without settings).
     void SetTrustedKeys(std::vector<SPublicKey> keys) { m_keys = std::move(keys); }
+    // Every exchange with the server as readable lines (what libcurl does, the
+    // commands and the replies; never the data) for a log. The password of the
+    // address never appears in them, nor in any failure text.
+    using Trace = std::function<void(std::string_view line)>;
+    void SetTrace(Trace trace);
     const std::vector<SPublicKey>& Keys() const { return m_keys; }
     // A deadline over every operation until it is lifted (a whole search);
     // nothing lifts it. Downloads have none: their stall check is their limit.
@@ -123,6 +129,8 @@ class CUpdateServerSession {
 
     // TLS settings of the connection, from the address and the environment.
     struct STls;
+    // The log of the exchanges, with the password masked.
+    struct STrace;
 
   private:
     friend class CFtpDownload;
@@ -148,6 +156,7 @@ class CUpdateServerSession {
     Text::IUserPrompt* m_prompt;
     std::unique_ptr<STls> m_tls;
     std::vector<SPublicKey> m_keys;
+    std::unique_ptr<STrace> m_trace;
     bool m_showErrors = true;
     const std::atomic<bool>* m_abort = nullptr;
     std::unique_ptr<SCurl> m_curl;

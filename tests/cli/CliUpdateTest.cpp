@@ -113,6 +113,32 @@ TEST_F(CliUpdate, ServerNotReachedHasItsOwnExitCode) {
     }
 }
 
+// The account of a mirror is configuration: a failing login's message and the
+// log of the exchange never show the password, as written or as sent.
+TEST_F(CliUpdate, ThePasswordIsNeverPrintedOrLogged) {
+    StartServer();
+    Put(kFolder + "Brelvantor_V_2_0_0_0.deb", "x");
+    const auto log = dir / "exchange.log";
+    for (const std::string& password : {std::string("Pw-s3cr3t-xyz"), std::string("Pw%2Dq7%40z")}) {
+        env["BRELVANTOR_UPDATE_SERVER"] = server->Url(password);
+        const SRun run = Cli({"update", "check", "--log", log.string()});
+        EXPECT_EQ(15, run.exitCode) << Describe(run);
+        const std::string logged = CTempDir::Read(log);
+        EXPECT_TRUE(Contains(logged, "PASS ****")) << logged;
+        EXPECT_TRUE(Contains(logged, "< 530")) << logged;
+        for (const std::string& secret : {password, std::string("Pw-q7@z")}) {
+            EXPECT_FALSE(Contains(logged, secret)) << logged;
+            EXPECT_FALSE(Contains(run.err + run.out, secret)) << run.err;
+        }
+    }
+    // A login that works logs no password either.
+    env["BRELVANTOR_UPDATE_SERVER"] = server->Url();
+    const SRun run = Cli({"update", "check", "--log", log.string()});
+    EXPECT_EQ(0, run.exitCode) << Describe(run);
+    EXPECT_TRUE(Contains(CTempDir::Read(log), "Brelvantor_V_2_0_0_0.deb.minisig"));
+    EXPECT_FALSE(Contains(CTempDir::Read(log), CFtpServer::kPassword));
+}
+
 TEST_F(CliUpdate, ServerComesFromTheSettingsUnlessTheEnvironmentSaysOtherwise) {
     StartServer();
     Put(kFolder + "Brelvantor_V_3_0_0_0.deb", "three");

@@ -55,10 +55,6 @@ CFtpDownload::EState RunToEnd(CFtpDownload& download) {
     return download.State();
 }
 
-CVersion SignedVersion(const std::string& name) {
-    return CTestSigner::VersionOf(name);
-}
-
 class UpdateServer : public ::testing::Test {
   protected:
     CTempDir dir;
@@ -81,7 +77,7 @@ class UpdateServer : public ::testing::Test {
     // Installers and packages go up signed, as a release is.
     void Put(const std::string& name, const std::string& bytes, const std::string& folder = kFolder) {
         server->Put(folder + name, bytes);
-        const CVersion v = SignedVersion(name);
+        const CVersion v = CTestSigner::VersionOf(name);
         if (!v.IsNone()) server->Put(folder + name + ".minisig", signer.SignFor(name, bytes, v));
     }
     void PutUnsigned(const std::string& name, const std::string& bytes, const std::string& folder = kFolder) {
@@ -89,7 +85,7 @@ class UpdateServer : public ::testing::Test {
     }
     // The signature of a file of the session's folder, checked.
     static Update::SSignedFile Signed(CUpdateServerSession& session, const std::string& name) {
-        const auto signature = Update::CheckSignatureFile(session, name, SignedVersion(name));
+        const auto signature = Update::CheckSignatureFile(session, name, CTestSigner::VersionOf(name));
         EXPECT_TRUE(signature) << name << ": " << Text::ToUtf8(session.LastError());
         return signature.value_or(Update::SSignedFile{});
     }
