@@ -1,6 +1,8 @@
 // update check | update download | firmware check: the update server from the
 // command line, with the same rules as the desktop program.
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "text/FileVersionInfo.h"
 #include "text/StringTable.h"
 #include "tools/ToolStrings.h"
+#include "update/TrustedKeys.h"
 #include "update/UpdateChecks.h"
 #include "update/UpdateServer.h"
 #include "update/UpdateServerSession.h"
@@ -46,7 +49,11 @@ const std::string kServerHelp =
     "The update server is the settings value UpdateServer (an address such as\n"
     "ftp://user:password@host:21/; ftps:// for TLS; https:// for a web folder whose\n"
     "index.txt lists its files), or the environment variable\n"
-    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server.\n";
+    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server.\n"
+    "Signatures are trusted when made with the program's release keys or with a key\n"
+    "in the minisign public-key file named by the settings value UpdateKeys or by\n"
+    "BRELVANTOR_UPDATE_KEYS. Exit codes: 12 a signature or checksum that does not\n"
+    "hold, 15 the server not reached.\n";
 
 const std::string kUpdateHelp =
     "Usage: brelvantor-cli update check [--json]\n"
@@ -56,9 +63,12 @@ const std::string kUpdateHelp =
     "the one running and prints its version, file name and size, or that there is\n"
     "none (exit 0 either way). download fetches that installer into DIR (default:\n"
     "the current folder) with a progress bar when standard error is a terminal. The\n"
-    "file appears only complete: when fewer or more bytes arrive than the server\n"
-    "listed, or the checksum file published beside it (<installer>.sha256) does not\n"
-    "match, nothing is kept. The installer is not started.\n"
+    "file appears only complete and signed: an installer is offered only with its\n"
+    "signature (<installer>.minisig, made with a trusted key for that file and\n"
+    "version); when fewer or more bytes arrive than the server listed, the file does\n"
+    "not match its signature, or a checksum file published beside it\n"
+    "(<installer>.sha256) does not match, nothing is kept. Ctrl+C removes the\n"
+    "partial file. The installer is not started.\n"
     "\n"
     "Options:\n"
     "  -o, --output DIR   the folder to download into\n"
@@ -138,6 +148,35 @@ void PrintInstaller(const std::optional<Update::SInstaller>& installer, bool jso
     Cli::Out(Cli::TerminalText(line) + "\n");
 }
 
+// Ctrl+C and SIGTERM during a download stop it; the partial file goes and the
+// program then ends by the same signal.
+std::atomic<int> g_interrupt{0};
+std::atomic<bool> g_abort{false};  // the session's abort flag: a wait on the server ends too
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int sig) {
+    g_interrupt = sig;
+    g_abort = true;
+}
+
+class CInterruptGuard {
+  public:
+    CInterruptGuard() {
+        m_int = std::signal(SIGINT, OnInterrupt);
+        m_term = std::signal(SIGTERM, OnInterrupt);
+    }
+    ~CInterruptGuard() {
+        std::signal(SIGINT, m_int);
+        std::signal(SIGTERM, m_term);
+    }
+    CInterruptGuard(const CInterruptGuard&) = delete;
+    CInterruptGuard& operator=(const CInterruptGuard&) = delete;
+
+  private:
+    void (*m_int)(int);
+    void (*m_term)(int);
+};
+
 // Downloads the installer found into `folder`; an exit code.
 int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::SInstaller& installer,
              const std::filesystem::path& folder, bool json) {
@@ -146,15 +185,23 @@ int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::
     if (!digestOk) return kExitCheckFailed;
     const std::filesystem::path target = folder / Platform::PathFromUtf8(installer.name);
     bool localFailed = false;
-    auto download = session.StartDownload(installer.name, installer.size, target, digest, &localFailed);
+    auto download = session.StartDownload(installer.name, installer.size, target, installer.signature, digest,
+                                          &localFailed);
     if (!download) return localFailed ? kExitWriteFailed : kExitServerUnreachable;
 
     CProgressBar bar(Text::FormatString(kIdDownloading, installer.name));
     app.Prompt().SetBeforeOutput([&bar] { bar.Finish(); });
     const std::uint64_t chunk = Update::CFtpDownload::ChunkSize(installer.size);
-    while (download->Step(chunk) == Update::CFtpDownload::EState::Running) {
+    while (g_interrupt == 0 && download->Step(chunk) == Update::CFtpDownload::EState::Running) {
         if (bar.IsProgressEnabled() && installer.size > 0)
             bar.OnProgress(static_cast<int>(download->Received() * 100 / installer.size), 1, 0);
+    }
+    if (const int sig = g_interrupt.load()) {
+        download->Cancel();
+        bar.Finish();
+        Cli::ErrLine(Text::LoadString(Update::kIdDownloadInterrupted));
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
     }
     if (download->State() == Update::CFtpDownload::EState::Done && bar.IsProgressEnabled())
         bar.OnProgress(100, 1, 0);
@@ -163,6 +210,7 @@ int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::
     if (download->State() != Update::CFtpDownload::EState::Done) {
         switch (session.LastErrorId()) {
             case Update::kIdDigestMismatch:
+            case Update::kIdSignatureMismatch:
                 return kExitCheckFailed;
             case Update::kIdLocalWriteFailed:
                 return kExitWriteFailed;
@@ -201,9 +249,21 @@ int CmdUpdate(CCliApp& app, Args args) {
         }
     }
 
+    // Ctrl+C also ends the search; the download then removes its partial file.
+    CInterruptGuard interrupts;
     Update::CUpdateServerSession session(Update::ServerUrl(&app.Store()), &app.Prompt());
+    session.SetTrustedKeys(Update::TrustedKeys(&app.Store()));
+    session.SetAbortFlag(&g_abort);
     const auto search = Update::SearchInstaller(session, ProductName(), ProgramVersion());
+    if (const int sig = g_interrupt.load()) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
     if (!search.listed) return kExitServerUnreachable;
+    // The newest installer was passed over for its signature: that is said
+    // (shown already when nothing else is offered) and is no success.
+    if (!search.installer && search.refusedId != 0) return kExitCheckFailed;
+    if (search.installer && search.refusedId != 0) Cli::ErrLine(search.refused);
     if (!search.installer || !download) {
         PrintInstaller(search.installer, json);
         return kExitOk;
@@ -238,6 +298,7 @@ int CmdFirmware(CCliApp& app, Args args) {
     link.Disconnect();
 
     Update::CUpdateServerSession session(Update::ServerUrl(&app.Store()), &app.Prompt());
+    session.SetTrustedKeys(Update::TrustedKeys(&app.Store()));
     const std::u16string key = Update::FirmwareSettingsKey(Text::FromUtf8(ProductName()));
     const auto check = Update::RunFirmwareCheck(session, code, contents, &app.Store(), key);
     if (!check.connected) {

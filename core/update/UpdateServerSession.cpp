@@ -14,6 +14,7 @@
 #include "text/Encoding.h"
 #include "text/StringTable.h"
 #include "text/UserPrompt.h"
+#include "update/TrustedKeys.h"
 #include "update/UpdateNames.h"
 #include "update/UpdateServer.h"
 #include "update/UpdateStrings.h"
@@ -217,7 +218,7 @@ void CUpdateServerSession::SetDeadline(std::optional<std::chrono::seconds> withi
 }
 
 CUpdateServerSession::CUpdateServerSession(std::string serverUrl, Text::IUserPrompt* prompt)
-    : m_address(serverUrl), m_prompt(prompt), m_tls(std::make_unique<STls>()) {
+    : m_address(serverUrl), m_prompt(prompt), m_tls(std::make_unique<STls>()), m_keys(TrustedKeys(nullptr)) {
     // The update server is an FTP server unless its address says otherwise:
     // an address written without a scheme ("user:password@host:21/") means
     // one, where the system would guess a web server and fail with a message
@@ -441,6 +442,7 @@ std::optional<std::string> CUpdateServerSession::Fetch(std::string_view name, st
 
 std::unique_ptr<CFtpDownload> CUpdateServerSession::StartDownload(std::string_view name, std::uint64_t size,
                                                                   const std::filesystem::path& target,
+                                                                  SSignedFile signature,
                                                                   std::optional<CSha256::Digest> digest,
                                                                   bool* localFailed) {
     if (localFailed != nullptr) *localFailed = false;
@@ -449,10 +451,18 @@ std::unique_ptr<CFtpDownload> CUpdateServerSession::StartDownload(std::string_vi
     part += ".part";
     // A file with the partial file's name (one left behind, or a link put
     // there) goes first, and the file is then made afresh, so that nothing is
-    // ever written through a link. A folder in the way stays and fails the open.
+    // ever written through a link. A pipe, a device or a folder in the way is
+    // someone else's: it stays, and the download fails at once (opening a
+    // pipe would wait for a reader forever).
     std::error_code ec;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(part, ec)))
+    const auto status = std::filesystem::symlink_status(part, ec);
+    if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
         std::filesystem::remove(part, ec);
+    } else if (std::filesystem::exists(status)) {
+        if (localFailed != nullptr) *localFailed = true;
+        Fail(kIdPartNotAFile, Text::FormatString(kIdPartNotAFile, part.u16string()));
+        return nullptr;
+    }
     Platform::SOpenMode mode;
     mode.write = true;
     mode.creation = Platform::ECreation::CreateNew;
@@ -464,8 +474,8 @@ std::unique_ptr<CFtpDownload> CUpdateServerSession::StartDownload(std::string_vi
         Fail(kIdLocalWriteFailed, Text::FormatString(kIdLocalWriteFailed, target.u16string()));
         return nullptr;
     }
-    std::unique_ptr<CFtpDownload> download(
-        new CFtpDownload(*this, std::string(name), size, target, std::move(digest), std::move(file)));
+    std::unique_ptr<CFtpDownload> download(new CFtpDownload(
+        *this, std::string(name), size, target, std::move(signature), std::move(digest), std::move(file)));
     CURL* h = curl_easy_init();
     if (h == nullptr || curl_multi_add_handle(m_curl->multi, h) != CURLM_OK) {
         if (h) curl_easy_cleanup(h);
@@ -483,12 +493,13 @@ std::unique_ptr<CFtpDownload> CUpdateServerSession::StartDownload(std::string_vi
 // ---------------------------------------------------------------------------
 
 CFtpDownload::CFtpDownload(CUpdateServerSession& session, std::string name, std::uint64_t size,
-                           std::filesystem::path target, std::optional<CSha256::Digest> digest,
-                           Platform::CNativeFile file)
+                           std::filesystem::path target, SSignedFile signature,
+                           std::optional<CSha256::Digest> digest, Platform::CNativeFile file)
     : m_session(session),
       m_name(std::move(name)),
       m_size(size),
       m_target(std::move(target)),
+      m_signature(std::move(signature)),
       m_digest(std::move(digest)),
       m_file(std::move(file)) {
     m_part = m_target;
@@ -612,6 +623,11 @@ void CFtpDownload::Finish(int code) {
     }
     if (m_digest && m_hash.Finish() != *m_digest) {
         Fail(kIdDigestMismatch, Text::FormatString(kIdDigestMismatch, name));
+        return;
+    }
+    // The whole file as it lies on the disk, before it takes its name.
+    if (!VerifyFile(m_signature.signature, m_signature.key, m_part)) {
+        Fail(kIdSignatureMismatch, Text::FormatString(kIdSignatureMismatch, name));
         return;
     }
     if (Platform::ReplaceWith(m_part, m_target) != 0) {

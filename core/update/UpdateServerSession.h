@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/NativeFile.h"
+#include "update/Minisign.h"
 #include "update/Sha256.h"
 
 namespace Text {
@@ -61,6 +62,10 @@ class CUpdateServerSession {
     void SetShowErrors(bool on) { m_showErrors = on; }
     bool ShowErrors() const { return m_showErrors; }
     void SetAbortFlag(const std::atomic<bool>* abort) { m_abort = abort; }
+    // The keys a signature must be made with: the built-in ones and the
+    // environment's at first (TrustedKeys without settings).
+    void SetTrustedKeys(std::vector<SPublicKey> keys) { m_keys = std::move(keys); }
+    const std::vector<SPublicKey>& Keys() const { return m_keys; }
     // A deadline over every operation until it is lifted (a whole search);
     // nothing lifts it. Downloads have none: their stall check is their limit.
     void SetDeadline(std::optional<std::chrono::seconds> within);
@@ -100,12 +105,14 @@ class CUpdateServerSession {
     std::optional<std::string> Fetch(std::string_view name, std::size_t maxBytes);
 
     // Starts downloading `name` (listed as `size` bytes) into `target`: the
-    // bytes go to "<target>.part", which becomes `target` only when exactly
-    // `size` bytes arrived and, when `digest` is given, their SHA-256 matches.
-    // Nothing when the local file cannot be made (`localFailed` is then set)
-    // or the name is not safe. The session must outlive the download.
+    // bytes go to "<target>.part", always a file made anew, which becomes
+    // `target` only when exactly `size` bytes arrived, their signature holds
+    // and, when `digest` is given, their SHA-256 matches. Nothing when the
+    // local file cannot be made (`localFailed` is then set; a pipe, device or
+    // folder at the partial file's name is refused, never opened) or the name
+    // is not safe. The session must outlive the download.
     std::unique_ptr<CFtpDownload> StartDownload(std::string_view name, std::uint64_t size,
-                                                const std::filesystem::path& target,
+                                                const std::filesystem::path& target, SSignedFile signature,
                                                 std::optional<CSha256::Digest> digest,
                                                 bool* localFailed = nullptr);
 
@@ -140,6 +147,7 @@ class CUpdateServerSession {
     bool m_timedOut = false;  // the last Perform ended at its deadline
     Text::IUserPrompt* m_prompt;
     std::unique_ptr<STls> m_tls;
+    std::vector<SPublicKey> m_keys;
     bool m_showErrors = true;
     const std::atomic<bool>* m_abort = nullptr;
     std::unique_ptr<SCurl> m_curl;
@@ -180,7 +188,7 @@ class CFtpDownload {
   private:
     friend class CUpdateServerSession;
     CFtpDownload(CUpdateServerSession& session, std::string name, std::uint64_t size,
-                 std::filesystem::path target, std::optional<CSha256::Digest> digest,
+                 std::filesystem::path target, SSignedFile signature, std::optional<CSha256::Digest> digest,
                  Platform::CNativeFile file);
     static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* self);
     void Finish(int code);
@@ -192,6 +200,7 @@ class CFtpDownload {
     std::uint64_t m_size;
     std::filesystem::path m_target;
     std::filesystem::path m_part;
+    SSignedFile m_signature;
     std::optional<CSha256::Digest> m_digest;
     CSha256 m_hash;
     Platform::CNativeFile m_file;

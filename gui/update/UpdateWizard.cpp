@@ -177,22 +177,23 @@ void CUpdateWizard::Search() {
     m_post = std::make_shared<SSearchPost>();
     m_post->target = this;
     m_searching = true;
-    const bool started =
-        m_search.Start([url = m_ctx.session.Address(), product = m_ctx.productName, current = m_ctx.current,
-                        post = m_post](const std::atomic<bool>& abort) {
-            Update::CUpdateServerSession session(url);
-            session.SetAbortFlag(&abort);
-            session.SetDeadline(Update::kSearchDeadline);
-            SSearchOutcome outcome;
-            if (session.Open(product)) {
-                post->Send([](CUpdateWizard& w) { w.SearchConnected(); });
-                outcome.search = Update::FindInstaller(session, current);
-            }
-            session.Close();
-            outcome.errorId = session.LastErrorId();
-            outcome.error = session.LastError();
-            if (!abort) post->Send([outcome](CUpdateWizard& w) { w.SearchDone(outcome); });
-        });
+    const bool started = m_search.Start([url = m_ctx.session.Address(), keys = m_ctx.session.Keys(),
+                                         product = m_ctx.productName, current = m_ctx.current,
+                                         post = m_post](const std::atomic<bool>& abort) {
+        Update::CUpdateServerSession session(url);
+        session.SetTrustedKeys(keys);
+        session.SetAbortFlag(&abort);
+        session.SetDeadline(Update::kSearchDeadline);
+        SSearchOutcome outcome;
+        if (session.Open(product)) {
+            post->Send([](CUpdateWizard& w) { w.SearchConnected(); });
+            outcome.search = Update::FindInstaller(session, current);
+        }
+        session.Close();
+        outcome.errorId = session.LastErrorId();
+        outcome.error = session.LastError();
+        if (!abort) post->Send([outcome](CUpdateWizard& w) { w.SearchDone(outcome); });
+    });
     if (!started) {
         m_searching = false;
         SSearchOutcome failed;
@@ -238,14 +239,18 @@ void CUpdateWizard::SearchDone(const SSearchOutcome& outcome) {
         return;
     }
     m_candidate = found.installer;
+    QString result;
     if (m_candidate) {
-        m_searchResult->setText(UiText::Format(kIdFound, m_ctx.productName, m_candidate->version.ToString3(),
-                                               m_ctx.current.ToString3()));
+        result = UiText::Format(kIdFound, m_ctx.productName, m_candidate->version.ToString3(),
+                                m_ctx.current.ToString3());
         EnableOnly({m_next});
     } else {
-        m_searchResult->setText(UiText::Format(kIdNoUpdate, m_ctx.productName));
+        result = UiText::Format(kIdNoUpdate, m_ctx.productName);
         EnableOnly({m_finish});
     }
+    // A newer installer passed over for its signature is named with the reason.
+    if (found.refusedId != 0) result += QStringLiteral("\n\n") + UiText::ToQ(found.refused);
+    m_searchResult->setText(result);
     m_searchResult->show();
 }
 
@@ -284,8 +289,8 @@ void CUpdateWizard::StartDownloadPage() {
     bool localFailed = false;
     const bool show = m_ctx.session.ShowErrors();
     m_ctx.session.SetShowErrors(false);
-    m_download =
-        m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target, digest, &localFailed);
+    m_download = m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target,
+                                             m_candidate->signature, digest, &localFailed);
     m_ctx.session.SetShowErrors(show);
     if (!m_download && localFailed) {
         Text::SFileChoice choice;
@@ -300,8 +305,8 @@ void CUpdateWizard::StartDownloadPage() {
         }
         m_target = *chosen;
         m_downloading->setText(UiText::Format(kIdDownloading, m_target.u16string()));
-        m_download =
-            m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target, digest, &localFailed);
+        m_download = m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target,
+                                                 m_candidate->signature, digest, &localFailed);
         if (!m_download && localFailed) {
             DownloadFailed(UiText::ToQ(m_ctx.session.LastError()), false);
             return;
@@ -339,7 +344,15 @@ void CUpdateWizard::Transfer() {
     m_download.reset();
     m_ctx.session.Close();
     m_started = m_ctx.startInstaller && m_ctx.startInstaller(m_target);
-    done(QDialog::Accepted);
+    if (!m_started) {
+        // The file is whole and signed: it stays for the user to start.
+        Text::SMessage msg;
+        msg.textId = Update::kIdInstallerNotStarted;
+        msg.text = UiText::FromQ(UiText::Format(Update::kIdInstallerNotStarted, m_target.u16string()));
+        msg.icon = Text::MsgIcon::Warning;
+        m_ctx.prompt.ShowMessage(msg);
+    }
+    done(m_started ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void CUpdateWizard::reject() {

@@ -30,6 +30,8 @@ class CFtpServer {
     struct SOptions {
         // The server ends itself once this many bytes of a file went out.
         long dieAfter = -1;
+        // Files go out at this many bytes a second.
+        long throttle = 0;
     };
     using SHooks = SFtpServerHooks;
     // FTPS: `mode` "implicit" or "explicit", the certificate and key in `pem`.
@@ -56,6 +58,10 @@ class CFtpServer {
         if (!hooks.log.empty()) {
             args.push_back("--log");
             args.push_back(hooks.log.string());
+        }
+        if (options.throttle > 0) {
+            args.push_back("--throttle");
+            args.push_back(std::to_string(options.throttle));
         }
         if (options.dieAfter >= 0) {
             args.push_back("--die-after");

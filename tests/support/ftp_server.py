@@ -15,7 +15,9 @@ Test hooks:
   - --log FILE keeps every command and reply, so a test can see how far a
     client got;
   - --trickle N sends every name listing at about N bytes a second and never
-    ends it, the way a slow or hostile server keeps a client waiting.
+    ends it, the way a slow or hostile server keeps a client waiting;
+  - --throttle N sends files at N bytes a second, a slow line that keeps a
+    download running while a test acts on it.
 """
 import argparse
 import json
@@ -25,7 +27,7 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 EXTRA = ".listing-extra"
@@ -42,6 +44,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--log", help="write every command and reply to this file")
     parser.add_argument("--trickle", type=int, default=0, help="bytes a second of an endless listing")
+    parser.add_argument("--throttle", type=int, default=0)
     args = parser.parse_args()
 
     class DyingFile:
@@ -125,6 +128,10 @@ def main():
     else:
         handler = FTPHandler
     handler.authorizer = authorizer
+    if args.throttle > 0:
+        class Throttled(ThrottledDTPHandler):
+            write_limit = args.throttle
+        handler.dtp_handler = Throttled
     handler.abstracted_fs = TestFS
     handler.use_sendfile = False
     handler.auth_failed_timeout = 0  # a wrong password is answered at once

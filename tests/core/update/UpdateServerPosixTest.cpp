@@ -2,24 +2,29 @@
 // Linux program started by fork: on Windows, tests/wine/update_check.sh drives
 // the session the same way through brelvantor-cli.exe under Wine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "core/text/TempDir.h"
 #include "device/Contents.h"
+#include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "support/FtpServer.h"
 #include "support/HttpsServer.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCertificate.h"
+#include "support/TestSigner.h"
 #include "support/Vsftpd.h"
 #include "text/Encoding.h"
 #include "text/StringTable.h"
+#include "update/TrustedKeys.h"
 #include "update/UpdateChecks.h"
 #include "update/UpdateServer.h"
 #include "update/UpdateServerSession.h"
@@ -50,17 +55,43 @@ CFtpDownload::EState RunToEnd(CFtpDownload& download) {
     return download.State();
 }
 
+CVersion SignedVersion(const std::string& name) {
+    return CTestSigner::VersionOf(name);
+}
+
 class UpdateServer : public ::testing::Test {
   protected:
     CTempDir dir;
     std::unique_ptr<CFtpServer> server;
     CScriptedPrompt prompt;
+    // The release key as far as these tests go: trusted through the environment.
+    CTestSigner signer;
+    std::string m_oldKeys;
+
+    void SetUp() override {
+        const char* old = std::getenv(Update::kKeysEnvironmentVariable);
+        m_oldKeys = old ? old : "";
+        setenv(Update::kKeysEnvironmentVariable, signer.WriteKeyFile(dir / "keys.pub").c_str(), 1);
+    }
+    void TearDown() override { setenv(Update::kKeysEnvironmentVariable, m_oldKeys.c_str(), 1); }
 
     void Start(CFtpServer::SOptions options = {}) {
         server = std::make_unique<CFtpServer>(dir / "srv", options);
     }
+    // Installers and packages go up signed, as a release is.
     void Put(const std::string& name, const std::string& bytes, const std::string& folder = kFolder) {
         server->Put(folder + name, bytes);
+        const CVersion v = SignedVersion(name);
+        if (!v.IsNone()) server->Put(folder + name + ".minisig", signer.SignFor(name, bytes, v));
+    }
+    void PutUnsigned(const std::string& name, const std::string& bytes, const std::string& folder = kFolder) {
+        server->Put(folder + name, bytes);
+    }
+    // The signature of a file of the session's folder, checked.
+    static Update::SSignedFile Signed(CUpdateServerSession& session, const std::string& name) {
+        const auto signature = Update::CheckSignatureFile(session, name, SignedVersion(name));
+        EXPECT_TRUE(signature) << name << ": " << Text::ToUtf8(session.LastError());
+        return signature.value_or(Update::SSignedFile{});
     }
     std::filesystem::path Local() {
         std::filesystem::create_directories(dir / "local");
@@ -200,8 +231,8 @@ TEST_F(UpdateServer, DownloadChecksSizeAndDigest) {
         CScriptedPrompt shown;
         CUpdateServerSession session(server->Url(), &shown);
         ASSERT_TRUE(session.Open("Brelvantor"));
-        Update::SInstaller installer{c.name, *session.FileSize(c.name), CVersion(),
-                                     std::string(c.name) + ".sha256"};
+        Update::SInstaller installer{
+            c.name, *session.FileSize(c.name), CVersion(), std::string(c.name) + ".sha256", {}};
         const auto target = Local() / c.name;
         bool ok = true;
         const auto digest = Update::FetchInstallerDigest(session, installer, ok);
@@ -211,7 +242,8 @@ TEST_F(UpdateServer, DownloadChecksSizeAndDigest) {
             continue;
         }
         ASSERT_TRUE(digest) << c.name;
-        auto download = session.StartDownload(c.name, installer.size, target, digest);
+        auto download =
+            session.StartDownload(c.name, installer.size, target, Signed(session, c.name), digest);
         ASSERT_TRUE(download);
         EXPECT_EQ(RunToEnd(*download), c.state) << c.name;
         if (c.state == CFtpDownload::EState::Done) {
@@ -299,7 +331,8 @@ TEST_F(UpdateServer, DownloadNeverWritesThroughALinkAtThePartialFile) {
     std::filesystem::create_symlink(victim, Local() / "Brelvantor_V_2_0_0_0.deb.part");
     CUpdateServerSession session(server->Url(), &prompt);
     ASSERT_TRUE(session.Open("Brelvantor"));
-    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", good.size(), target, std::nullopt);
+    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", good.size(), target,
+                                          Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(download);
     EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done);
     EXPECT_EQ(CTempDir::Read(victim), "keep me");
@@ -317,7 +350,8 @@ TEST_F(UpdateServer, MoreBytesThanListedIsAFailure) {
     // The file grows between the listing and the download.
     Put("Brelvantor_V_2_0_0_0.deb", Bytes(200000));
     const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
-    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", *size, target, std::nullopt);
+    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", *size, target,
+                                          Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(download);
     EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Failed);
     EXPECT_LE(download->Received(), 5000u);
@@ -332,7 +366,8 @@ TEST_F(UpdateServer, ServerGoingAwayMidTransferRemovesThePartialFile) {
     CUpdateServerSession session(server->Url(), &prompt);
     ASSERT_TRUE(session.Open("Brelvantor"));
     const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
-    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 400000, target, std::nullopt);
+    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 400000, target,
+                                          Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(download);
     EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Failed);
     EXPECT_TRUE(server->WaitExited());
@@ -354,7 +389,8 @@ TEST_F(UpdateServer, CancelAndLocalFailures) {
     ASSERT_TRUE(session.Open("Brelvantor"));
     const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
     {
-        auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, target, std::nullopt);
+        auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, target,
+                                              Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
         ASSERT_TRUE(download);
         while (download->Received() == 0 && download->Step(1) == CFtpDownload::EState::Running) {
         }
@@ -365,16 +401,19 @@ TEST_F(UpdateServer, CancelAndLocalFailures) {
     // for another place.
     bool localFailed = false;
     EXPECT_FALSE(session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, dir / "no" / "such" / "x.deb",
-                                       std::nullopt, &localFailed));
+                                       Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt,
+                                       &localFailed));
     EXPECT_TRUE(localFailed);
     EXPECT_EQ(session.LastErrorId(), Update::kIdLocalWriteFailed);
     // Unsafe names are never fetched or written.
     localFailed = true;
-    EXPECT_FALSE(session.StartDownload("../Brelvantor_V_2_0_0_0.deb", 1, target, std::nullopt, &localFailed));
+    EXPECT_FALSE(
+        session.StartDownload("../Brelvantor_V_2_0_0_0.deb", 1, target, {}, std::nullopt, &localFailed));
     EXPECT_FALSE(localFailed);
     EXPECT_FALSE(session.FileSize("../ZvUpgrade/Brelvantor/Brelvantor_V_2_0_0_0.deb"));
     // The session still works after all this.
-    auto again = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, target, std::nullopt);
+    auto again = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, target,
+                                       Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(again);
     EXPECT_EQ(RunToEnd(*again), CFtpDownload::EState::Done);
     EXPECT_EQ(std::filesystem::file_size(target), 2000000u);
@@ -389,7 +428,8 @@ TEST_F(UpdateServer, EachStepTakesAboutOneChunk) {
     CUpdateServerSession session(server->Url(), &prompt);
     ASSERT_TRUE(session.Open("Brelvantor"));
     const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
-    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", bytes.size(), target, std::nullopt);
+    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", bytes.size(), target,
+                                          Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(download);
     const std::uint64_t chunk = CFtpDownload::ChunkSize(bytes.size());
     EXPECT_GE(chunk, 64u * 1024);
@@ -419,7 +459,7 @@ TEST_F(UpdateServer, HostileNamesAndALargeListing) {
     ASSERT_TRUE(session.Open("Brelvantor"));
     const auto names = session.List();
     ASSERT_TRUE(names);
-    EXPECT_EQ(names->size(), 10006u);
+    EXPECT_EQ(names->size(), 10007u);  // with the real one's signature
     session.Close();
     const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(2, 0, 0, 0), ".deb");
     ASSERT_TRUE(search.installer);
@@ -492,6 +532,8 @@ TEST_F(UpdateServer, FtpsWithSessionReuseListsAndDownloads) {
         const auto serverDir = dir / (implicit ? "implicit" : "explicit");
         CVsftpd vsftpd(serverDir, tls.cert, tls.key, implicit);
         vsftpd.Put(kFolder + "Brelvantor_V_2_0_0_0.deb", installer);
+        vsftpd.Put(kFolder + "Brelvantor_V_2_0_0_0.deb.minisig",
+                   signer.SignFor("Brelvantor_V_2_0_0_0.deb", installer, CVersion(2, 0, 0, 0)));
         vsftpd.Put(kFolder + "Brelvantor_V_1_5_0_0.deb", "older");
         const std::string scheme = implicit ? "ftps" : "ftpes";
         CUpdateServerSession session(vsftpd.Url(scheme), &prompt);
@@ -503,10 +545,11 @@ TEST_F(UpdateServer, FtpsWithSessionReuseListsAndDownloads) {
         const auto names = session.List();
         ASSERT_TRUE(names) << scheme;
         EXPECT_EQ(std::set<std::string>(names->begin(), names->end()),
-                  (std::set<std::string>{"Brelvantor_V_1_5_0_0.deb", "Brelvantor_V_2_0_0_0.deb"}));
+                  (std::set<std::string>{"Brelvantor_V_1_5_0_0.deb", "Brelvantor_V_2_0_0_0.deb",
+                                         "Brelvantor_V_2_0_0_0.deb.minisig"}));
         const auto target = Local() / (scheme + ".deb");
-        auto download =
-            session.StartDownload(search.installer->name, search.installer->size, target, std::nullopt);
+        auto download = session.StartDownload(search.installer->name, search.installer->size, target,
+                                              search.installer->signature, std::nullopt);
         ASSERT_TRUE(download);
         EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done)
             << scheme << ": " << Text::ToUtf8(session.LastError());
@@ -523,6 +566,8 @@ TEST_F(UpdateServer, HttpsFolderListedByIndex) {
     CHttpsServer web(dir / "web", tls.both, dir / "web.log");
     const std::string installer = Bytes(400000, 5);
     web.Put(kFolder + "Brelvantor_V_2_0_0_0.deb", installer);
+    web.Put(kFolder + "Brelvantor_V_2_0_0_0.deb.minisig",
+            signer.SignFor("Brelvantor_V_2_0_0_0.deb", installer, CVersion(2, 0, 0, 0)));
     web.Put(kFolder + "Brelvantor_V_1_5_0_0.deb", "older");
     web.Put("ZvUpgrade/Secret/Brelvantor_V_9_9_0_0.deb", "outside the folder");
     // Windows and Unix line ends, blank lines, a byte order mark, names that
@@ -531,7 +576,8 @@ TEST_F(UpdateServer, HttpsFolderListedByIndex) {
             "\xEF\xBB\xBF"
             "Brelvantor_V_1_5_0_0.deb\r\n\r\n\n"
             "../Secret/Brelvantor_V_9_9_0_0.deb\r\n"
-            "Brelvantor_V_2_0_0_0.deb\n" +
+            "Brelvantor_V_2_0_0_0.deb\n"
+            "Brelvantor_V_2_0_0_0.deb.minisig\n" +
                 std::string(5000, 'a') +
                 "_V_8_0_0_0.deb\r\n"
                 "Brelvantor_V_3_0_0_0.deb\r"
@@ -548,22 +594,23 @@ TEST_F(UpdateServer, HttpsFolderListedByIndex) {
     EXPECT_TRUE(session.IsWeb());
     const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
     ASSERT_TRUE(search.listed) << Text::ToUtf8(session.LastError());
-    EXPECT_EQ(session.List(), (std::vector<std::string>{
-                                  "Brelvantor_V_1_5_0_0.deb", "../Secret/Brelvantor_V_9_9_0_0.deb",
-                                  "Brelvantor_V_2_0_0_0.deb", "Brelvantor_V_3_0_0_0.deb", "notes.txt"}));
+    EXPECT_EQ(session.List(),
+              (std::vector<std::string>{"Brelvantor_V_1_5_0_0.deb", "../Secret/Brelvantor_V_9_9_0_0.deb",
+                                        "Brelvantor_V_2_0_0_0.deb", "Brelvantor_V_2_0_0_0.deb.minisig",
+                                        "Brelvantor_V_3_0_0_0.deb", "notes.txt"}));
     ASSERT_TRUE(search.installer);
     EXPECT_EQ(search.installer->name, "Brelvantor_V_2_0_0_0.deb");
     EXPECT_EQ(search.installer->size, installer.size());
     const auto target = Local() / search.installer->name;
-    auto download =
-        session.StartDownload(search.installer->name, search.installer->size, target, std::nullopt);
+    auto download = session.StartDownload(search.installer->name, search.installer->size, target,
+                                          search.installer->signature, std::nullopt);
     ASSERT_TRUE(download);
     EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done) << Text::ToUtf8(session.LastError());
     EXPECT_EQ(CTempDir::Read(target), installer);
     // A name the server has no file for is no file to fetch or download.
     EXPECT_FALSE(session.Fetch("Brelvantor_V_3_0_0_0.deb", 100));
-    auto missing =
-        session.StartDownload("Brelvantor_V_3_0_0_0.deb", 10, Local() / "missing.deb", std::nullopt);
+    auto missing = session.StartDownload("Brelvantor_V_3_0_0_0.deb", 10, Local() / "missing.deb",
+                                         Update::SSignedFile{}, std::nullopt);
     ASSERT_TRUE(missing);
     EXPECT_EQ(RunToEnd(*missing), CFtpDownload::EState::Failed);
     EXPECT_FALSE(std::filesystem::exists(Local() / "missing.deb"));
@@ -638,4 +685,201 @@ TEST_F(UpdateServer, ATricklingListingEndsAtTheDeadlineOrTheAbortFlag) {
     EXPECT_TRUE(prompt.shown.empty());
 }
 
+// How the signature beside the newest installer or package is made.
+enum class ESig {
+    Valid,
+    Legacy,
+    WrongKey,
+    LabKey,
+    TamperedFile,
+    Truncated,
+    Malformed,
+    OtherFile,
+    OtherVersion,
+    ForgedComment,
+    Missing
+};
+
+struct SSigCase {
+    const char* what;
+    ESig sig;
+    bool offered;      // the newest one is offered (else the older signed one is)
+    bool kept;         // a download of it keeps the file
+    unsigned refused;  // the reason it is passed over, or the download's failure
+};
+
+const SSigCase kSigCases[] = {
+    {"valid", ESig::Valid, true, true, 0},
+    {"valid, signed the old way", ESig::Legacy, true, true, 0},
+    {"wrong key", ESig::WrongKey, false, false, Update::kIdUntrustedKey},
+    {"lab key", ESig::LabKey, true, true, 0},
+    {"tampered file", ESig::TamperedFile, true, false, Update::kIdSignatureMismatch},
+    {"truncated signature", ESig::Truncated, false, false, Update::kIdSignatureUnreadable},
+    {"malformed signature", ESig::Malformed, false, false, Update::kIdSignatureUnreadable},
+    {"signature of another file", ESig::OtherFile, false, false, Update::kIdSignatureForOther},
+    {"trusted comment with another version", ESig::OtherVersion, false, false, Update::kIdSignatureForOther},
+    {"trusted comment changed", ESig::ForgedComment, false, false, Update::kIdSignatureTampered},
+    {"missing", ESig::Missing, false, false, Update::kIdNoSignature},
+};
+
 }  // namespace
+
+class UpdateSignatures : public UpdateServer {
+  protected:
+    CTestSigner stranger;
+    CTestSigner lab;
+    std::optional<Settings::CSettingsStore> store;
+
+    void SetUp() override {
+        UpdateServer::SetUp();
+        // The lab's key is trusted through the settings value UpdateKeys.
+        store.emplace(dir / "settings");
+        const std::u16string key = Text::LoadString(Settings::kIdSettingsKey);
+        ASSERT_TRUE(store->OpenKey(key, true));
+        ASSERT_TRUE(store->WriteValue(
+            key, Settings::TSettingsValue::String(Update::kKeysSettingsValue,
+                                                  lab.WriteKeyFile(dir / "lab.pub").u16string())));
+    }
+
+    // Puts `name` with `bytes` on the server and a signature made as `how` says.
+    void PutWith(ESig how, const std::string& name, const std::string& bytes, CVersion v,
+                 const std::string& folder) {
+        std::string sig;
+        switch (how) {
+            case ESig::Valid:
+                sig = signer.SignFor(name, bytes, v);
+                break;
+            case ESig::Legacy:
+                sig = signer.SignFor(name, bytes, v, true);
+                break;
+            case ESig::WrongKey:
+                sig = stranger.SignFor(name, bytes, v);
+                break;
+            case ESig::LabKey:
+                sig = lab.SignFor(name, bytes, v);
+                break;
+            case ESig::TamperedFile:
+                sig = signer.SignFor(name, bytes + "!", v);
+                break;
+            case ESig::Truncated:
+                sig = signer.SignFor(name, bytes, v).substr(0, 100);
+                break;
+            case ESig::Malformed: {
+                sig = signer.SignFor(name, bytes, v);
+                sig[sig.find('\n') + 5] = '*';
+                break;
+            }
+            case ESig::OtherFile:
+                sig = signer.SignFor("Other" + name, bytes, v);
+                break;
+            case ESig::OtherVersion:
+                sig = signer.Sign(bytes, Update::TrustedCommentFor(name, CVersion(1, 0, 0, 0)));
+                break;
+            case ESig::ForgedComment: {
+                sig = signer.SignFor(name, bytes, CVersion(1, 0, 0, 0));
+                const std::string from = "version=1.0.0.0",
+                                  to = Text::ToUtf8(v.ToString4()).insert(0, "version=");
+                sig.replace(sig.find(from), from.size(), to);
+                break;
+            }
+            case ESig::Missing:
+                break;
+        }
+        server->Put(folder + name, bytes);
+        if (how != ESig::Missing) server->Put(folder + name + ".minisig", sig);
+    }
+};
+
+// What is offered, kept and started depends on the signature alone: an
+// installer is offered only with a signature by a trusted key for its name and
+// version, and kept (and so started by the wizard) only when the whole file
+// matches it; an older signed installer is offered in its place. The same
+// rules choose the firmware package offered.
+TEST_F(UpdateSignatures, TableOfCasesForInstallersAndFirmwarePackages) {
+    Start();
+    const std::string bytes = Bytes(70000, 5);
+    const std::string installer = "Brelvantor_V_2_0_0_0.deb";
+    const std::string package = "TB-V2.0.0_FW.lod";
+    const std::string fwFolder = "ZvUpgrade/05010000/";
+    Device::CContents installed;
+    Device::SContentEntry app;
+    app.Kind = Device::kContentApplication;
+    app.Version = CVersion(1, 5, 0, 0);
+    installed.Add(app);
+
+    for (const SSigCase& c : kSigCases) {
+        std::filesystem::remove_all(server->Root());
+        std::filesystem::remove_all(Local());
+        Put("Brelvantor_V_1_8_0_0.deb", "older, signed");
+        PutWith(c.sig, installer, bytes, CVersion(2, 0, 0, 0), kFolder);
+        Put("TB-V1.8.0_FW.lod", "older firmware", fwFolder);
+        PutWith(c.sig, package, bytes, CVersion(2, 0, 0, 0), fwFolder);
+
+        CScriptedPrompt shown;
+        CUpdateServerSession session(server->Url(), &shown);
+        session.SetTrustedKeys(Update::TrustedKeys(&*store));
+        const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+        ASSERT_TRUE(search.installer) << c.what;
+        EXPECT_EQ(search.installer->name, c.offered ? installer : "Brelvantor_V_1_8_0_0.deb") << c.what;
+        EXPECT_EQ(search.refusedId, c.offered ? 0u : c.refused) << c.what;
+        // A reason is named beside what is offered, never shown as an error box.
+        EXPECT_TRUE(shown.shown.empty()) << c.what;
+        if (c.offered) {
+            const auto target = Local() / installer;
+            auto download = session.StartDownload(installer, search.installer->size, target,
+                                                  search.installer->signature, std::nullopt);
+            ASSERT_TRUE(download) << c.what;
+            EXPECT_EQ(RunToEnd(*download), c.kept ? CFtpDownload::EState::Done : CFtpDownload::EState::Failed)
+                << c.what;
+            EXPECT_EQ(std::filesystem::exists(target), c.kept) << c.what;
+            if (!c.kept) {
+                EXPECT_EQ(shown.ShownIds(), std::vector<unsigned>{c.refused}) << c.what;
+            }
+            EXPECT_EQ(std::filesystem::directory_iterator(Local()) == std::filesystem::directory_iterator(),
+                      !c.kept)
+                << c.what << ": nothing but the file itself stays";
+        }
+        session.Close();
+
+        const auto firmware = Update::RunFirmwareCheck(session, 0x05010000, installed, nullptr, u"");
+        EXPECT_TRUE(firmware.connected) << c.what;
+        EXPECT_EQ(firmware.newest.firmware, c.kept ? CVersion(2, 0, 0, 0) : CVersion(1, 8, 0, 0)) << c.what;
+    }
+
+    // Nothing else signed: the refused installer is the session's failure,
+    // shown while errors are shown.
+    std::filesystem::remove_all(server->Root());
+    PutWith(ESig::WrongKey, installer, bytes, CVersion(2, 0, 0, 0), kFolder);
+    CScriptedPrompt shown;
+    CUpdateServerSession session(server->Url(), &shown);
+    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+    EXPECT_TRUE(search.listed);
+    EXPECT_FALSE(search.installer);
+    EXPECT_EQ(shown.ShownIds(), std::vector<unsigned>{Update::kIdUntrustedKey});
+    EXPECT_NE(session.LastError().find(Text::FromUtf8(Update::KeyIdText(
+                  Update::ParseSignature(CTempDir::Read(server->Root() / kFolder / (installer + ".minisig")))
+                      ->keyId))),
+              std::u16string::npos);
+    EXPECT_EQ(Update::BackgroundInstallerCheck(session, "Brelvantor", CVersion(1, 0, 0, 0)), CVersion());
+}
+
+// A pipe at the partial file's name would hold the download forever waiting
+// for a reader: it is refused at once and left where it is.
+TEST_F(UpdateServer, APipeAtThePartialFileIsRefusedAtOnce) {
+    Start();
+    Put("Brelvantor_V_2_0_0_0.deb", Bytes(5000));
+    const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
+    auto part = target;
+    part += ".part";
+    ASSERT_EQ(::mkfifo(part.c_str(), 0600), 0);
+    CUpdateServerSession session(server->Url(), &prompt);
+    ASSERT_TRUE(session.Open("Brelvantor"));
+    bool localFailed = false;
+    EXPECT_FALSE(session.StartDownload("Brelvantor_V_2_0_0_0.deb", 5000, target,
+                                       Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt,
+                                       &localFailed));
+    EXPECT_TRUE(localFailed);
+    EXPECT_EQ(session.LastErrorId(), Update::kIdPartNotAFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(part));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
