@@ -80,13 +80,14 @@ curl_build() {  # SRC PREFIX
 }
 
 # libsodium for the update signatures: a static library, built with the
-# source's own autotools for the mingw host.
+# source's own autotools for the mingw host (the source package carries no
+# generated configure script; autoreconf makes it, as Debian's build does).
 libsodium_recipe=1
 libsodium_version() { source_version libsodium; }
 libsodium_build() {  # SRC PREFIX
   local src
   src="$(cd "$1" && fetch_source libsodium)"
-  (cd "$1/$src" &&
+  (cd "$1/$src" && autoreconf -fi >&2 &&
     ./configure --host=x86_64-w64-mingw32 --prefix="$2" --disable-shared --enable-static \
       --disable-dependency-tracking >&2 &&
     make -j "$jobs" >&2 && make install >&2)

@@ -16,8 +16,9 @@ packages=(
 packages+=(vsftpd)
 # The Windows build: the mingw-w64 cross compiler (posix threads), its tools,
 # Wine to run the Windows tests, and dpkg-dev for `apt-get source` (the
-# libraries Debian does not ship for mingw are built from Debian's sources).
-packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev)
+# libraries Debian does not ship for mingw are built from Debian's sources;
+# libsodium's needs autoconf, automake and libtool).
+packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev autoconf automake libtool)
 
 missing=()
 for p in "${packages[@]}"; do

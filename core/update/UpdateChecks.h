@@ -75,10 +75,10 @@ struct SInstallerSearch {
 SInstallerSearch SearchInstaller(CUpdateServerSession& session, std::string_view productName,
                                  CVersion current, std::string_view extension = InstallerExtension());
 // On an open session: lists the folder and finds the best installer newer than
-// `current`: the first of the ranking whose size the server can tell and is
-// not 0, and whose signature beside it holds for it (CheckSignatureFile),
-// among the first kMaxProbes. When none is found and one was passed over for
-// its signature, that is the session's failure.
+// `current`: the first of the ranking, among the first kMaxProbes, whose size
+// the server can tell and is not 0, and whose signature beside it holds for it
+// (CheckSignatureFile). When none is found and one was passed over for its
+// signature, that is the session's failure.
 SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current,
                                std::string_view extension = InstallerExtension());
 

@@ -61,6 +61,7 @@ bool CAutoUpdate::StartBackgroundCheck() {
     const CVersion current = ProgramVersion();
     auto keys = Update::TrustedKeys(&m_store);
     auto post = m_post;
+    m_checkStarted = true;
     return m_thread.Start([url, product, current, keys, post](const std::atomic<bool>& abort) {
         Update::CUpdateServerSession session(url);
         session.SetTrustedKeys(keys);

@@ -1,6 +1,12 @@
 // The software update in the window: the background check at start fills the
 // notice menu, and the update wizard searches, downloads in steps and starts
 // the installer, against a real FTP server on 127.0.0.1.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -14,11 +20,14 @@
 
 #include "GuiTestSupport.h"
 #include "core/text/TempDir.h"
+#include "settings/SettingsStore.h"
 #include "support/FtpServer.h"
+#include "support/TestSigner.h"
 #include "ui/CommandIds.h"
 #include "ui/UiText.h"
 #include "update/AutoUpdate.h"
 #include "update/Sha256.h"
+#include "update/StartupCheck.h"
 #include "update/UpdateStrings.h"
 #include "update/UpdateWizard.h"
 
@@ -51,24 +60,32 @@ class UpdateGui : public CGuiTest {
         CGuiTest::SetUp();
         const char* old = std::getenv("BRELVANTOR_UPDATE_SERVER");
         m_oldServer = old ? old : "";
+        setenv("BRELVANTOR_UPDATE_KEYS", signer.WriteKeyFile(m_dir / "keys.pub").c_str(), 1);
     }
     void TearDown() override {
         CGuiTest::TearDown();
         setenv("BRELVANTOR_UPDATE_SERVER", m_oldServer.c_str(), 1);
+        unsetenv("BRELVANTOR_UPDATE_KEYS");
     }
     void StartServer(CFtpServer::SOptions options = {}) {
         server = std::make_unique<CFtpServer>(m_dir / "srv", options);
         setenv("BRELVANTOR_UPDATE_SERVER", server->Url().c_str(), 1);
     }
-    void Put(const std::string& name, const std::string& bytes) { server->Put(kFolder + name, bytes); }
+    // Installers and packages go up signed, as a release is.
+    void Put(const std::string& name, const std::string& bytes, const std::string& folder = kFolder) {
+        server->Put(folder + name, bytes);
+        const CVersion v = CTestSigner::VersionOf(name);
+        if (!v.IsNone()) server->Put(folder + name + ".minisig", signer.SignFor(name, bytes, v));
+    }
 
     // Runs the update command with the wizard driven by `drive`; the
     // installer start is recorded instead of done.
-    void RunWizard(CMainFrame& frame, std::function<void(CUpdateWizard&)> drive) {
-        frame.AutoUpdate()->SetInstallerStarter([this](const std::filesystem::path& file) {
-            started.push_back(file);
-            return true;
-        });
+    void RunWizard(CMainFrame& frame, std::function<void(CUpdateWizard&)> drive, bool recordStart = true) {
+        if (recordStart)
+            frame.AutoUpdate()->SetInstallerStarter([this](const std::filesystem::path& file) {
+                started.push_back(file);
+                return true;
+            });
         frame.AutoUpdate()->SetWizardRunner([drive](CUpdateWizard& wizard) {
             wizard.Search();
             ASSERT_TRUE(SpinUntil([&] { return !wizard.Searching(); }));
@@ -92,6 +109,7 @@ class UpdateGui : public CGuiTest {
     }
 
     std::unique_ptr<CFtpServer> server;
+    CTestSigner signer;
     std::vector<std::filesystem::path> started;
     std::string m_oldServer;
 };
@@ -259,7 +277,7 @@ TEST_F(UpdateGui, CancelOrEscapeDuringATricklingListingClosesTheWizard) {
 TEST_F(UpdateGui, FirmwareCheckAfterConnectingFillsTheNoticeMenu) {
     StartServer();
     // The simulated L hammer: device code 05010000, application 2.4.1.
-    server->Put("ZvUpgrade/05010000/TB-V2.5.0_FW.lod", "fw");
+    Put("TB-V2.5.0_FW.lod", "fw", "ZvUpgrade/05010000/");
     server->Put("ZvUpgrade/05010000/TB-V9.0.0_FW.LOD", "upper case");
     CSimLine line(LoadState("new-format-L.json"));
     UsePort(line);
@@ -278,6 +296,97 @@ TEST_F(UpdateGui, FirmwareCheckAfterConnectingFillsTheNoticeMenu) {
     EXPECT_EQ(frame.FirmwareVersion(), CVersion(2, 5, 0, 0));
     frame.OnCommand(Cmd::kDisconnect);
     EXPECT_FALSE(frame.Connection().HasFirmwareCheck());
+}
+
+// The desktop cannot start the installer (the opener fails, as xdg-open does
+// when nothing handles the type): the program says so and goes on, and the
+// checked installer stays for the user.
+TEST_F(UpdateGui, AnInstallerThatCannotBeStartedKeepsTheProgramRunning) {
+    StartServer();
+    const std::string bytes = Bytes(20000);
+    Put(kInstaller, bytes);
+    const auto tools = m_dir / "tools";
+    std::filesystem::create_directories(tools);
+    {
+        std::ofstream opener(tools / "xdg-open");
+        opener << "#!/bin/sh\necho \"$1\" > '" << (m_dir / "opened").string() << "'\nexit 3\n";
+    }
+    std::filesystem::permissions(tools / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (tools.string() + ":" + oldPath).c_str(), 1);
+    CMainFrame& frame = Start({}, true);
+    frame.AutoUpdate()->StopBackgroundCheck();
+    RunWizard(
+        frame, [&](CUpdateWizard& w) { Download(w); }, false);
+    setenv("PATH", oldPath.c_str(), 1);
+    const auto target = m_dir / "bin" / kInstaller;
+    EXPECT_EQ(CTempDir::Read(m_dir / "opened"), target.string() + "\n") << "the opener was asked";
+    EXPECT_TRUE(frame.isVisible());
+    ASSERT_EQ(m_prompt.ShownIds(), std::vector<unsigned>{Update::kIdInstallerNotStarted});
+    EXPECT_NE(m_prompt.shown[0].text.find(target.u16string()), std::u16string::npos);
+    EXPECT_EQ(CTempDir::Read(target), bytes);
+}
+
+// An unsigned newer installer is passed over with the reason, and the older
+// signed one is offered.
+TEST_F(UpdateGui, WizardNamesTheUnsignedInstallerItPassedOver) {
+    StartServer();
+    server->Put(kFolder + "Brelvantor_V_3_0_0_0.deb", "unsigned");
+    Put(kInstaller, "signed");
+    CMainFrame& frame = Start();
+    frame.AutoUpdate()->StopBackgroundCheck();
+    RunWizard(frame, [&](CUpdateWizard& w) {
+        ASSERT_TRUE(w.Candidate());
+        EXPECT_EQ(w.Candidate()->name, kInstaller);
+        EXPECT_TRUE(w.Line(22006)->text().endsWith(
+            UiText::Format(Update::kIdNoSignature, std::string("Brelvantor_V_3_0_0_0.deb"),
+                           std::string("Brelvantor_V_3_0_0_0.deb.minisig"))))
+            << w.Line(22006)->text().toStdString();
+        w.CancelButton()->setEnabled(true);
+        w.CancelButton()->click();
+    });
+    EXPECT_TRUE(m_prompt.shown.empty());
+}
+
+// With the check at start-up turned off the program reaches out to nobody:
+// a listener on the update server's address sees no connection, where it sees
+// one with the check on.
+TEST_F(UpdateGui, StartupCheckOffMakesNoConnection) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    socklen_t length = sizeof addr;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+    setenv("BRELVANTOR_UPDATE_SERVER",
+           ("ftp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/").c_str(), 1);
+    const auto connected = [&](int waitMs) {
+        pollfd fd{listener, POLLIN, 0};
+        return ::poll(&fd, 1, waitMs) == 1;
+    };
+    {
+        Settings::CSettingsStore store(m_dir / "brelvantor.settings");
+        ASSERT_TRUE(Update::SetStartupCheck(store, false));
+    }
+    {
+        CMainFrame& frame = Start();
+        EXPECT_FALSE(frame.AutoUpdate()->BackgroundCheckStarted());
+        EXPECT_TRUE(frame.AutoUpdate()->StopBackgroundCheck());
+        EXPECT_FALSE(connected(0));
+    }
+    m_app.reset();
+    {
+        Settings::CSettingsStore store(m_dir / "brelvantor.settings");
+        ASSERT_TRUE(Update::SetStartupCheck(store, true));
+    }
+    CMainFrame& frame = Start();
+    EXPECT_TRUE(frame.AutoUpdate()->BackgroundCheckStarted());
+    EXPECT_TRUE(connected(30000)) << "the check on: it connects";
+    frame.AutoUpdate()->StopBackgroundCheck();
+    ::close(listener);
 }
 
 }  // namespace

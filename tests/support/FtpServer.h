@@ -51,6 +51,10 @@ class CFtpServer {
             "/usr/bin/python3", script,    "--root",      m_root.string(),    "--user", kUser,
             "--password",       kPassword, "--port-file", m_portFile.string()};
         if (!tls.mode.empty()) args.insert(args.end(), {"--tls", tls.mode, "--cert", tls.pem.string()});
+        if (options.throttle > 0) {
+            args.push_back("--throttle");
+            args.push_back(std::to_string(options.throttle));
+        }
         if (hooks.trickle > 0) {
             args.push_back("--trickle");
             args.push_back(std::to_string(hooks.trickle));
@@ -58,10 +62,6 @@ class CFtpServer {
         if (!hooks.log.empty()) {
             args.push_back("--log");
             args.push_back(hooks.log.string());
-        }
-        if (options.throttle > 0) {
-            args.push_back("--throttle");
-            args.push_back(std::to_string(options.throttle));
         }
         if (options.dieAfter >= 0) {
             args.push_back("--die-after");

@@ -44,7 +44,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--log", help="write every command and reply to this file")
     parser.add_argument("--trickle", type=int, default=0, help="bytes a second of an endless listing")
-    parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--throttle", type=int, default=0, help="bytes a second of every file sent")
     args = parser.parse_args()
 
     class DyingFile:

@@ -521,170 +521,6 @@ TEST_F(UpdateServer, FirmwareCheckAndFailureCounter) {
 
 namespace {
 
-// FTPS as servers are commonly set up: vsftpd insists that the data connection
-// resumes the control connection's TLS session. Listing and download both
-// need a data connection, so both are checked, byte for byte.
-TEST_F(UpdateServer, FtpsWithSessionReuseListsAndDownloads) {
-    const STestCertificate tls(dir.Path());
-    const CCaFileScope ca(tls.cert);
-    const std::string installer = Bytes(700000, 11);
-    for (const bool implicit : {true, false}) {
-        const auto serverDir = dir / (implicit ? "implicit" : "explicit");
-        CVsftpd vsftpd(serverDir, tls.cert, tls.key, implicit);
-        vsftpd.Put(kFolder + "Brelvantor_V_2_0_0_0.deb", installer);
-        vsftpd.Put(kFolder + "Brelvantor_V_2_0_0_0.deb.minisig",
-                   signer.SignFor("Brelvantor_V_2_0_0_0.deb", installer, CVersion(2, 0, 0, 0)));
-        vsftpd.Put(kFolder + "Brelvantor_V_1_5_0_0.deb", "older");
-        const std::string scheme = implicit ? "ftps" : "ftpes";
-        CUpdateServerSession session(vsftpd.Url(scheme), &prompt);
-        const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
-        ASSERT_TRUE(search.listed) << scheme << ": " << Text::ToUtf8(session.LastError());
-        ASSERT_TRUE(search.installer) << scheme;
-        EXPECT_EQ(search.installer->name, "Brelvantor_V_2_0_0_0.deb");
-        EXPECT_EQ(search.installer->size, installer.size());
-        const auto names = session.List();
-        ASSERT_TRUE(names) << scheme;
-        EXPECT_EQ(std::set<std::string>(names->begin(), names->end()),
-                  (std::set<std::string>{"Brelvantor_V_1_5_0_0.deb", "Brelvantor_V_2_0_0_0.deb",
-                                         "Brelvantor_V_2_0_0_0.deb.minisig"}));
-        const auto target = Local() / (scheme + ".deb");
-        auto download = session.StartDownload(search.installer->name, search.installer->size, target,
-                                              search.installer->signature, std::nullopt);
-        ASSERT_TRUE(download);
-        EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done)
-            << scheme << ": " << Text::ToUtf8(session.LastError());
-        EXPECT_EQ(CTempDir::Read(target), installer) << scheme;
-        EXPECT_EQ(session.Fetch("Brelvantor_V_1_5_0_0.deb", 100), "older") << scheme;
-        EXPECT_TRUE(prompt.shown.empty()) << scheme;
-    }
-}
-
-// A web server's folder lists its files in index.txt; everything else is as
-// over FTP, and only HTTPS is spoken.
-TEST_F(UpdateServer, HttpsFolderListedByIndex) {
-    const STestCertificate tls(dir.Path());
-    CHttpsServer web(dir / "web", tls.both, dir / "web.log");
-    const std::string installer = Bytes(400000, 5);
-    web.Put(kFolder + "Brelvantor_V_2_0_0_0.deb", installer);
-    web.Put(kFolder + "Brelvantor_V_2_0_0_0.deb.minisig",
-            signer.SignFor("Brelvantor_V_2_0_0_0.deb", installer, CVersion(2, 0, 0, 0)));
-    web.Put(kFolder + "Brelvantor_V_1_5_0_0.deb", "older");
-    web.Put("ZvUpgrade/Secret/Brelvantor_V_9_9_0_0.deb", "outside the folder");
-    // Windows and Unix line ends, blank lines, a byte order mark, names that
-    // are not safe, one far too long, and a newer name the server has no file for.
-    web.Put(kFolder + "index.txt",
-            "\xEF\xBB\xBF"
-            "Brelvantor_V_1_5_0_0.deb\r\n\r\n\n"
-            "../Secret/Brelvantor_V_9_9_0_0.deb\r\n"
-            "Brelvantor_V_2_0_0_0.deb\n"
-            "Brelvantor_V_2_0_0_0.deb.minisig\n" +
-                std::string(5000, 'a') +
-                "_V_8_0_0_0.deb\r\n"
-                "Brelvantor_V_3_0_0_0.deb\r"
-                "notes.txt");
-    {
-        const CCaFileScope ca(std::nullopt);
-        CScriptedPrompt shown;
-        CUpdateServerSession session(web.Url(), &shown);
-        EXPECT_FALSE(session.Open("Brelvantor")) << "an unknown authority is refused";
-        EXPECT_EQ(shown.shown.size(), 1u);
-    }
-    const CCaFileScope ca(tls.cert);
-    CUpdateServerSession session(web.Url(), &prompt);
-    EXPECT_TRUE(session.IsWeb());
-    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
-    ASSERT_TRUE(search.listed) << Text::ToUtf8(session.LastError());
-    EXPECT_EQ(session.List(),
-              (std::vector<std::string>{"Brelvantor_V_1_5_0_0.deb", "../Secret/Brelvantor_V_9_9_0_0.deb",
-                                        "Brelvantor_V_2_0_0_0.deb", "Brelvantor_V_2_0_0_0.deb.minisig",
-                                        "Brelvantor_V_3_0_0_0.deb", "notes.txt"}));
-    ASSERT_TRUE(search.installer);
-    EXPECT_EQ(search.installer->name, "Brelvantor_V_2_0_0_0.deb");
-    EXPECT_EQ(search.installer->size, installer.size());
-    const auto target = Local() / search.installer->name;
-    auto download = session.StartDownload(search.installer->name, search.installer->size, target,
-                                          search.installer->signature, std::nullopt);
-    ASSERT_TRUE(download);
-    EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done) << Text::ToUtf8(session.LastError());
-    EXPECT_EQ(CTempDir::Read(target), installer);
-    // A name the server has no file for is no file to fetch or download.
-    EXPECT_FALSE(session.Fetch("Brelvantor_V_3_0_0_0.deb", 100));
-    auto missing = session.StartDownload("Brelvantor_V_3_0_0_0.deb", 10, Local() / "missing.deb",
-                                         Update::SSignedFile{}, std::nullopt);
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(RunToEnd(*missing), CFtpDownload::EState::Failed);
-    EXPECT_FALSE(std::filesystem::exists(Local() / "missing.deb"));
-    EXPECT_FALSE(std::filesystem::exists(Local() / "missing.deb.part"));
-    // Nothing outside the folder was asked for.
-    EXPECT_EQ(CTempDir::Read(dir / "web.log").find("Secret"), std::string::npos);
-
-    // A folder without index.txt is missing; plain HTTP is refused.
-    prompt.shown.clear();
-    EXPECT_FALSE(session.Open("Nothing"));
-    EXPECT_EQ(session.LastErrorId(), Update::kIdFolderMissing);
-    std::string plain = web.Url();
-    plain.replace(0, 5, "http");
-    CUpdateServerSession clear(plain, &prompt);
-    EXPECT_FALSE(clear.Open("Brelvantor"));
-    EXPECT_NE(clear.LastError().find(Text::FormatString(Update::kIdErrorNumber, 1)), std::u16string::npos)
-        << Text::ToUtf8(clear.LastError());
-}
-
-// A listing of many installer names the server has no size for ends after a
-// few probes, newest first, counted at the server.
-TEST_F(UpdateServer, ManyUnsizedNamesCostAtMostTenProbes) {
-    CFtpServer::SHooks hooks;
-    hooks.log = dir / "ftp.log";
-    server = std::make_unique<CFtpServer>(dir / "srv", CFtpServer::SOptions{}, CFtpServer::STls{}, hooks);
-    std::vector<std::string> extra;
-    for (int i = 0; i < 500; ++i) extra.push_back("\"Brelvantor_V_3_" + std::to_string(i) + "_0_0.deb\"");
-    server->ListExtra(kFolder, extra);
-    Put("Brelvantor_V_2_0_0_0.deb", "a real one, but older than all the rest");
-    CUpdateServerSession session(server->Url(), &prompt);
-    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
-    EXPECT_TRUE(search.listed);
-    EXPECT_FALSE(search.installer);
-    session.Close();
-    std::istringstream log(CTempDir::Read(dir / "ftp.log"));
-    std::vector<std::string> probed;
-    for (std::string line; std::getline(log, line);)
-        if (const auto at = line.find("<- SIZE "); at != std::string::npos)
-            probed.push_back(line.substr(at + 8));
-    ASSERT_EQ(probed.size(), Update::kMaxProbes);
-    EXPECT_EQ(probed.front(), "Brelvantor_V_3_499_0_0.deb");
-}
-
-// A server that trickles its listing forever: the search ends at its deadline
-// as a failure (not as "nothing newer"), and the abort flag ends it at once.
-TEST_F(UpdateServer, ATricklingListingEndsAtTheDeadlineOrTheAbortFlag) {
-    CFtpServer::SHooks hooks;
-    hooks.trickle = 40;
-    server = std::make_unique<CFtpServer>(dir / "srv", CFtpServer::SOptions{}, CFtpServer::STls{}, hooks);
-    Put("Brelvantor_V_2_0_0_0.deb", "x");
-    {
-        CUpdateServerSession session(server->Url(), &prompt);
-        session.SetShowErrors(false);
-        session.SetDeadline(std::chrono::seconds(1));
-        const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
-        EXPECT_TRUE(search.connected);
-        EXPECT_FALSE(search.listed);
-        EXPECT_EQ(session.LastErrorId(), Update::kIdTimedOut);
-        EXPECT_EQ(session.LastError(), u"The update server did not finish within 1 seconds.");
-    }
-    std::atomic<bool> abort{false};
-    CUpdateServerSession session(server->Url(), &prompt);
-    session.SetShowErrors(false);
-    session.SetAbortFlag(&abort);
-    std::thread stop([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        abort = true;
-    });
-    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
-    stop.join();
-    EXPECT_FALSE(search.listed);
-    EXPECT_TRUE(prompt.shown.empty());
-}
-
 // How the signature beside the newest installer or package is made.
 enum class ESig {
     Valid,
@@ -883,3 +719,170 @@ TEST_F(UpdateServer, APipeAtThePartialFileIsRefusedAtOnce) {
     EXPECT_TRUE(std::filesystem::is_fifo(part));
     EXPECT_FALSE(std::filesystem::exists(target));
 }
+namespace {
+
+// FTPS as servers are commonly set up: vsftpd insists that the data connection
+// resumes the control connection's TLS session. Listing and download both
+// need a data connection, so both are checked, byte for byte.
+TEST_F(UpdateServer, FtpsWithSessionReuseListsAndDownloads) {
+    const STestCertificate tls(dir.Path());
+    const CCaFileScope ca(tls.cert);
+    const std::string installer = Bytes(700000, 11);
+    for (const bool implicit : {true, false}) {
+        const auto serverDir = dir / (implicit ? "implicit" : "explicit");
+        CVsftpd vsftpd(serverDir, tls.cert, tls.key, implicit);
+        vsftpd.Put(kFolder + "Brelvantor_V_2_0_0_0.deb", installer);
+        vsftpd.Put(kFolder + "Brelvantor_V_2_0_0_0.deb.minisig",
+                   signer.SignFor("Brelvantor_V_2_0_0_0.deb", installer, CVersion(2, 0, 0, 0)));
+        vsftpd.Put(kFolder + "Brelvantor_V_1_5_0_0.deb", "older");
+        const std::string scheme = implicit ? "ftps" : "ftpes";
+        CUpdateServerSession session(vsftpd.Url(scheme), &prompt);
+        const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+        ASSERT_TRUE(search.listed) << scheme << ": " << Text::ToUtf8(session.LastError());
+        ASSERT_TRUE(search.installer) << scheme;
+        EXPECT_EQ(search.installer->name, "Brelvantor_V_2_0_0_0.deb");
+        EXPECT_EQ(search.installer->size, installer.size());
+        const auto names = session.List();
+        ASSERT_TRUE(names) << scheme;
+        EXPECT_EQ(std::set<std::string>(names->begin(), names->end()),
+                  (std::set<std::string>{"Brelvantor_V_1_5_0_0.deb", "Brelvantor_V_2_0_0_0.deb",
+                                         "Brelvantor_V_2_0_0_0.deb.minisig"}));
+        const auto target = Local() / (scheme + ".deb");
+        auto download = session.StartDownload(search.installer->name, search.installer->size, target,
+                                              search.installer->signature, std::nullopt);
+        ASSERT_TRUE(download);
+        EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done)
+            << scheme << ": " << Text::ToUtf8(session.LastError());
+        EXPECT_EQ(CTempDir::Read(target), installer) << scheme;
+        EXPECT_EQ(session.Fetch("Brelvantor_V_1_5_0_0.deb", 100), "older") << scheme;
+        EXPECT_TRUE(prompt.shown.empty()) << scheme;
+    }
+}
+
+// A web server's folder lists its files in index.txt; everything else is as
+// over FTP, and only HTTPS is spoken.
+TEST_F(UpdateServer, HttpsFolderListedByIndex) {
+    const STestCertificate tls(dir.Path());
+    CHttpsServer web(dir / "web", tls.both, dir / "web.log");
+    const std::string installer = Bytes(400000, 5);
+    web.Put(kFolder + "Brelvantor_V_2_0_0_0.deb", installer);
+    web.Put(kFolder + "Brelvantor_V_2_0_0_0.deb.minisig",
+            signer.SignFor("Brelvantor_V_2_0_0_0.deb", installer, CVersion(2, 0, 0, 0)));
+    web.Put(kFolder + "Brelvantor_V_1_5_0_0.deb", "older");
+    web.Put("ZvUpgrade/Secret/Brelvantor_V_9_9_0_0.deb", "outside the folder");
+    // Windows and Unix line ends, blank lines, a byte order mark, names that
+    // are not safe, one far too long, and a newer name the server has no file for.
+    web.Put(kFolder + "index.txt",
+            "\xEF\xBB\xBF"
+            "Brelvantor_V_1_5_0_0.deb\r\n\r\n\n"
+            "../Secret/Brelvantor_V_9_9_0_0.deb\r\n"
+            "Brelvantor_V_2_0_0_0.deb\n"
+            "Brelvantor_V_2_0_0_0.deb.minisig\n" +
+                std::string(5000, 'a') +
+                "_V_8_0_0_0.deb\r\n"
+                "Brelvantor_V_3_0_0_0.deb\r"
+                "notes.txt");
+    {
+        const CCaFileScope ca(std::nullopt);
+        CScriptedPrompt shown;
+        CUpdateServerSession session(web.Url(), &shown);
+        EXPECT_FALSE(session.Open("Brelvantor")) << "an unknown authority is refused";
+        EXPECT_EQ(shown.shown.size(), 1u);
+    }
+    const CCaFileScope ca(tls.cert);
+    CUpdateServerSession session(web.Url(), &prompt);
+    EXPECT_TRUE(session.IsWeb());
+    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+    ASSERT_TRUE(search.listed) << Text::ToUtf8(session.LastError());
+    EXPECT_EQ(session.List(),
+              (std::vector<std::string>{"Brelvantor_V_1_5_0_0.deb", "../Secret/Brelvantor_V_9_9_0_0.deb",
+                                        "Brelvantor_V_2_0_0_0.deb", "Brelvantor_V_2_0_0_0.deb.minisig",
+                                        "Brelvantor_V_3_0_0_0.deb", "notes.txt"}));
+    ASSERT_TRUE(search.installer);
+    EXPECT_EQ(search.installer->name, "Brelvantor_V_2_0_0_0.deb");
+    EXPECT_EQ(search.installer->size, installer.size());
+    const auto target = Local() / search.installer->name;
+    auto download = session.StartDownload(search.installer->name, search.installer->size, target,
+                                          search.installer->signature, std::nullopt);
+    ASSERT_TRUE(download);
+    EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done) << Text::ToUtf8(session.LastError());
+    EXPECT_EQ(CTempDir::Read(target), installer);
+    // A name the server has no file for is no file to fetch or download.
+    EXPECT_FALSE(session.Fetch("Brelvantor_V_3_0_0_0.deb", 100));
+    auto missing =
+        session.StartDownload("Brelvantor_V_3_0_0_0.deb", 10, Local() / "missing.deb", {}, std::nullopt);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(RunToEnd(*missing), CFtpDownload::EState::Failed);
+    EXPECT_FALSE(std::filesystem::exists(Local() / "missing.deb"));
+    EXPECT_FALSE(std::filesystem::exists(Local() / "missing.deb.part"));
+    // Nothing outside the folder was asked for.
+    EXPECT_EQ(CTempDir::Read(dir / "web.log").find("Secret"), std::string::npos);
+
+    // A folder without index.txt is missing; plain HTTP is refused.
+    prompt.shown.clear();
+    EXPECT_FALSE(session.Open("Nothing"));
+    EXPECT_EQ(session.LastErrorId(), Update::kIdFolderMissing);
+    std::string plain = web.Url();
+    plain.replace(0, 5, "http");
+    CUpdateServerSession clear(plain, &prompt);
+    EXPECT_FALSE(clear.Open("Brelvantor"));
+    EXPECT_NE(clear.LastError().find(Text::FormatString(Update::kIdErrorNumber, 1)), std::u16string::npos)
+        << Text::ToUtf8(clear.LastError());
+}
+
+// A listing of many installer names the server has no size for ends after a
+// few probes, newest first, counted at the server.
+TEST_F(UpdateServer, ManyUnsizedNamesCostAtMostTenProbes) {
+    CFtpServer::SHooks hooks;
+    hooks.log = dir / "ftp.log";
+    server = std::make_unique<CFtpServer>(dir / "srv", CFtpServer::SOptions{}, CFtpServer::STls{}, hooks);
+    std::vector<std::string> extra;
+    for (int i = 0; i < 500; ++i) extra.push_back("\"Brelvantor_V_3_" + std::to_string(i) + "_0_0.deb\"");
+    server->ListExtra(kFolder, extra);
+    Put("Brelvantor_V_2_0_0_0.deb", "a real one, but older than all the rest");
+    CUpdateServerSession session(server->Url(), &prompt);
+    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+    EXPECT_TRUE(search.listed);
+    EXPECT_FALSE(search.installer);
+    session.Close();
+    std::istringstream log(CTempDir::Read(dir / "ftp.log"));
+    std::vector<std::string> probed;
+    for (std::string line; std::getline(log, line);)
+        if (const auto at = line.find("<- SIZE "); at != std::string::npos)
+            probed.push_back(line.substr(at + 8));
+    ASSERT_EQ(probed.size(), Update::kMaxProbes);
+    EXPECT_EQ(probed.front(), "Brelvantor_V_3_499_0_0.deb");
+}
+
+// A server that trickles its listing forever: the search ends at its deadline
+// as a failure (not as "nothing newer"), and the abort flag ends it at once.
+TEST_F(UpdateServer, ATricklingListingEndsAtTheDeadlineOrTheAbortFlag) {
+    CFtpServer::SHooks hooks;
+    hooks.trickle = 40;
+    server = std::make_unique<CFtpServer>(dir / "srv", CFtpServer::SOptions{}, CFtpServer::STls{}, hooks);
+    Put("Brelvantor_V_2_0_0_0.deb", "x");
+    {
+        CUpdateServerSession session(server->Url(), &prompt);
+        session.SetShowErrors(false);
+        session.SetDeadline(std::chrono::seconds(1));
+        const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+        EXPECT_TRUE(search.connected);
+        EXPECT_FALSE(search.listed);
+        EXPECT_EQ(session.LastErrorId(), Update::kIdTimedOut);
+        EXPECT_EQ(session.LastError(), u"The update server did not finish within 1 seconds.");
+    }
+    std::atomic<bool> abort{false};
+    CUpdateServerSession session(server->Url(), &prompt);
+    session.SetShowErrors(false);
+    session.SetAbortFlag(&abort);
+    std::thread stop([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        abort = true;
+    });
+    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+    stop.join();
+    EXPECT_FALSE(search.listed);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+}  // namespace
