@@ -262,8 +262,8 @@ TEST_F(UpdateServer, DownloadChecksSizeAndDigest) {
 
 // FTPS both ways against a certificate of our own: the login works with the
 // authority named, the certificate is checked without it, and "ftpes://" never
-// falls back to plain FTP. (The test server's protected data connections fail
-// against libcurl, so the listing and the download are covered over plain FTP.)
+// falls back to plain FTP. (Listing and download over FTPS are covered against
+// vsftpd below.)
 TEST_F(UpdateServer, FtpsImplicitAndExplicitWithTheCertificateChecked) {
     const auto key = dir / "key.pem";
     const auto cert = dir / "cert.pem";
