@@ -195,7 +195,6 @@ void CUpdateWizard::Search() {
         if (!abort) post->Send([outcome](CUpdateWizard& w) { w.SearchDone(outcome); });
     });
     if (!started) {
-        m_searching = false;
         SSearchOutcome failed;
         failed.errorId = Update::kIdNoSession;
         failed.error = Text::LoadString(Update::kIdNoSession);
