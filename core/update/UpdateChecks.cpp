@@ -91,13 +91,7 @@ SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current, 
         // upload to the server that broke off) is no installer to start; the
         // next one may do.
         const auto size = session.FileSize(candidate.name);
-        if (session.DeadlinePassed()) {
-            // Out of time is not "nothing newer".
-            search.listed = false;
-            session.SetShowErrors(show);
-            session.FailTimedOut();
-            return search;
-        }
+        if (session.DeadlinePassed()) break;
         if (!size || *size == 0) continue;
         // Nor is one without a signature that holds: it is never offered, and
         // the user learns why the newest one was passed over.
@@ -121,7 +115,13 @@ SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current, 
         break;
     }
     session.SetShowErrors(show);
-    if (!search.installer && search.refusedId != 0) session.Fail(search.refusedId, search.refused);
+    if (!search.installer && session.DeadlinePassed()) {
+        // Out of time is not "nothing newer".
+        search.listed = false;
+        session.FailTimedOut();
+    } else if (!search.installer && search.refusedId != 0) {
+        session.Fail(search.refusedId, search.refused);
+    }
     return search;
 }
 

@@ -28,6 +28,8 @@ class CUpdateServerSession;
 }  // namespace Update
 
 struct SUpdateWizardContext {
+    // The server's address and trusted keys: the wizard's own sessions are
+    // made like it, and it is closed with the wizard.
     Update::CUpdateServerSession& session;
     Text::IUserPrompt& prompt;
     std::string productName;
@@ -74,6 +76,7 @@ class CUpdateWizard : public QDialog {
     void SearchConnected();
     void SearchDone(const SSearchOutcome& outcome);
     void StopSearch();
+    void CloseSession();
     void EnableOnly(std::initializer_list<QPushButton*> buttons);
     void StartDownloadPage();
     void Transfer();
@@ -98,6 +101,10 @@ class CUpdateWizard : public QDialog {
     std::shared_ptr<SSearchPost> m_post;
     bool m_started = false;
     std::optional<Update::SInstaller> m_candidate;
+    // The session the search found the candidate on, which the download uses.
+    std::shared_ptr<Update::CUpdateServerSession> m_session;
+    std::optional<Update::CSha256::Digest> m_digest;
+    std::optional<std::u16string> m_digestFailure;
     std::unique_ptr<Update::CFtpDownload> m_download;
     std::filesystem::path m_target;
 };

@@ -10,6 +10,8 @@
 #include "CliTestSupport.h"
 #include "settings/SettingsStore.h"
 #include "support/FtpServer.h"
+#include "support/HttpsServer.h"
+#include "support/TestCertificate.h"
 #include "support/TestSigner.h"
 #include "update/Sha256.h"
 #include "update/UpdateStrings.h"
@@ -190,6 +192,31 @@ TEST_F(CliUpdate, DownloadKeepsOnlyACompleteCheckedFile) {
         EXPECT_TRUE(Contains(run.err, Text::ToUtf8(Tools::FormatToolString(62899, folder)))) << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+}
+
+// A web folder over HTTPS, trusted through the lab's own authority: checked
+// and downloaded as over FTP; the same folder over plain HTTP is refused.
+TEST_F(CliUpdate, HttpsFolderCheckedAndDownloaded) {
+    const STestCertificate tls(dir.Path());
+    CHttpsServer web(dir / "web", tls.both);
+    const std::string good = Bytes(300000);
+    const std::string name = "Brelvantor_V_2_0_0_0.deb";
+    web.Put(kFolder + name, good);
+    web.Put(kFolder + name + ".minisig", signer.SignFor(name, good, CVersion(2, 0, 0, 0)));
+    web.Put(kFolder + "index.txt", name + "\r\n" + name + ".minisig\r\n");
+    env["BRELVANTOR_UPDATE_SERVER"] = web.Url();
+    env["BRELVANTOR_UPDATE_KEYS"] = signer.WriteKeyFile(dir / "keys.pub").string();
+    env["BRELVANTOR_UPDATE_CA_FILE"] = tls.cert.string();
+
+    SRun run = Cli({"update", "download", "-o", Out().string()});
+    ASSERT_EQ(0, run.exitCode) << Describe(run);
+    EXPECT_EQ(CTempDir::Read(Out() / name), good);
+
+    std::string plain = web.Url();
+    plain.replace(0, 5, "http");
+    env["BRELVANTOR_UPDATE_SERVER"] = plain;
+    run = Cli({"update", "check"});
+    EXPECT_EQ(15, run.exitCode) << Describe(run);
 }
 
 TEST_F(CliUpdate, DownloadBrokenOffByTheServer) {

@@ -11,8 +11,8 @@
 //   (40 bytes/s, never ending): from the click on Cancel (or Escape) to the
 //   wizard closed, in ms (target < 1000).
 // Start-up: the main window made and shown, its events handled, with the
-//   background check on against no server (an address the check gives up at
-//   once), a server that refuses the connection, one that accepts and never
+//   background check turned off, and on against no server (an address the
+//   check gives up at once), a server that refuses the connection, one that accepts and never
 //   answers, and one that trickles its listing; and
 //   the window's exit afterwards (which stops the check).
 #include <arpa/inet.h>
@@ -38,11 +38,13 @@
 #include "app/BrelvantorApp.h"
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
+#include "settings/SettingsStore.h"
 #include "support/FtpServer.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/CommandIds.h"
 #include "ui/UiText.h"
 #include "update/AutoUpdate.h"
+#include "update/StartupCheck.h"
 #include "update/UpdateWizard.h"
 
 namespace {
@@ -165,7 +167,9 @@ int main(int argc, char** argv) {
     struct SCase {
         const char* what;
         std::string url;
+        bool check = true;
     } const cases[] = {
+        {"none, the check turned off", trickling.Url(), false},
         {"none (an address that is no server's)", "file:///nowhere/"},
         {"refused (nobody listening)", "ftp://a:b@127.0.0.1:1/"},
         {"silent (accepts, never answers)", "ftp://a:b@127.0.0.1:" + std::to_string(silent.port) + "/"},
@@ -173,6 +177,10 @@ int main(int argc, char** argv) {
     };
     for (const auto& c : cases) {
         setenv("BRELVANTOR_UPDATE_SERVER", c.url.c_str(), 1);
+        {
+            Settings::CSettingsStore store(program.dir / "settings");
+            Update::SetStartupCheck(store, c.check);
+        }
         std::vector<double> start, exit;
         for (int i = 0; i < rounds; ++i) {
             QElapsedTimer t;
