@@ -160,11 +160,20 @@ std::string KeyIdText(const TKeyId& id) {
     return text;
 }
 
-std::string TrustedCommentFor(std::string_view fileName, CVersion version) {
-    char v[64];
+namespace {
+
+// "a.b.c.d", all four parts.
+std::string VersionText(CVersion version) {
+    char v[32];
     std::snprintf(v, sizeof v, "%u.%u.%u.%u", unsigned{version.Major()}, unsigned{version.Minor()},
                   unsigned{version.Build()}, unsigned{version.Revision()});
-    return "file=" + std::string(fileName) + " version=" + v;
+    return v;
+}
+
+}  // namespace
+
+std::string TrustedCommentFor(std::string_view fileName, CVersion version) {
+    return "file=" + std::string(fileName) + " version=" + VersionText(version);
 }
 
 ESignatureCheck CheckSignatureFor(const SSignature& signature, std::span<const SPublicKey> keys,
@@ -189,8 +198,7 @@ ESignatureCheck CheckSignatureFor(const SSignature& signature, std::span<const S
     if (versionText.empty() || versionText.find_first_not_of("0123456789.") != std::string_view::npos)
         return ESignatureCheck::NoFileComment;
     if (name != fileName) return ESignatureCheck::OtherFile;
-    if (versionText != TrustedCommentFor(fileName, version).substr(at + kVersion.size()))
-        return ESignatureCheck::OtherVersion;
+    if (versionText != VersionText(version)) return ESignatureCheck::OtherVersion;
     if (key != nullptr) *key = *signer;
     return ESignatureCheck::Ok;
 }

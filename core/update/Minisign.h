@@ -79,7 +79,6 @@ enum class ESignatureCheck {
     NoFileComment,  // the trusted comment is not "file=... version=..."
     OtherFile,      // it names another file
     OtherVersion,   // it names another version
-    FileChanged,    // the file is not the one signed
 };
 
 // What can be checked before the file is there: the key, the trusted comment

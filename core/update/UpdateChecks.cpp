@@ -22,6 +22,31 @@ constexpr std::size_t kMaxDigestFile = 4096;
 // A firmware package is fetched whole to check its signature.
 constexpr std::size_t kMaxPackageBytes = 64u << 20;
 
+// The failure text of a signature check that did not hold for `name`.
+std::u16string SignatureFailure(ESignatureCheck check, std::string_view name, const SSignature& signature,
+                                unsigned& id) {
+    switch (check) {
+        case ESignatureCheck::UnknownKey:
+            id = kIdUntrustedKey;
+            return Text::FormatString(id, name, KeyIdText(signature.keyId));
+        case ESignatureCheck::CommentForged:
+            id = kIdSignatureTampered;
+            return Text::FormatString(id, name);
+        case ESignatureCheck::NoFileComment:
+            id = kIdSignatureNamesNothing;
+            return Text::FormatString(id, name);
+        case ESignatureCheck::OtherFile:
+        case ESignatureCheck::OtherVersion:
+            id = kIdSignatureForOther;
+            return Text::FormatString(id, name, signature.trustedComment);
+        case ESignatureCheck::Ok:
+            break;
+    }
+    // Never asked for a signature that holds; the file's own mismatch is the nearest.
+    id = kIdSignatureMismatch;
+    return Text::FormatString(id, name);
+}
+
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -137,30 +162,6 @@ CVersion BackgroundInstallerCheck(CUpdateServerSession& session, std::string_vie
 
 std::string SignatureName(std::string_view name) {
     return std::string(name) + ".minisig";
-}
-
-std::u16string SignatureFailure(ESignatureCheck check, std::string_view name, const SSignature& signature,
-                                unsigned& id) {
-    switch (check) {
-        case ESignatureCheck::UnknownKey:
-            id = kIdUntrustedKey;
-            return Text::FormatString(id, name, KeyIdText(signature.keyId));
-        case ESignatureCheck::CommentForged:
-            id = kIdSignatureTampered;
-            return Text::FormatString(id, name);
-        case ESignatureCheck::NoFileComment:
-            id = kIdSignatureNamesNothing;
-            return Text::FormatString(id, name);
-        case ESignatureCheck::OtherFile:
-        case ESignatureCheck::OtherVersion:
-            id = kIdSignatureForOther;
-            return Text::FormatString(id, name, signature.trustedComment);
-        case ESignatureCheck::FileChanged:
-        case ESignatureCheck::Ok:
-            break;
-    }
-    id = kIdSignatureMismatch;
-    return Text::FormatString(id, name);
 }
 
 std::optional<SSignedFile> CheckSignatureFile(CUpdateServerSession& session, std::string_view name,

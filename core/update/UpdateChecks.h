@@ -95,9 +95,6 @@ std::string SignatureName(std::string_view name);
 // holds, otherwise nothing with the reason as the session's failure.
 std::optional<SSignedFile> CheckSignatureFile(CUpdateServerSession& session, std::string_view name,
                                               CVersion version);
-// The failure text of a signature check that did not hold for `name`.
-std::u16string SignatureFailure(ESignatureCheck check, std::string_view name, const SSignature& signature,
-                                unsigned& id);
 
 // The digest an installer must match: nothing to check when the folder has no
 // digest file; a failure (text set on the session) when it has one that cannot
