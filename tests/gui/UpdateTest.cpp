@@ -163,6 +163,56 @@ TEST_F(UpdateGui, WizardDownloadsChecksAndStartsTheInstaller) {
     EXPECT_FALSE(frame.isVisible());
 }
 
+// What the wizard offers and starts hangs on the signature alone: a valid one
+// is downloaded and started; a file changed after signing is downloaded but
+// removed, named in the wizard and never started; a key nobody trusts or no
+// signature at all is never offered.
+TEST_F(UpdateGui, WhatIsOfferedAndStartedHangsOnTheSignature) {
+    CTestSigner stranger;
+    const std::string bytes = Bytes(30000);
+    struct SCase {
+        const char* what;
+        std::string signature;  // empty: none
+        bool offered;
+        bool started;
+    } const cases[] = {
+        {"tampered file", signer.SignFor(kInstaller, bytes + "?", CVersion(2, 0, 0, 0)), true, false},
+        {"wrong key", stranger.SignFor(kInstaller, bytes, CVersion(2, 0, 0, 0)), false, false},
+        {"missing", "", false, false},
+        {"valid", signer.SignFor(kInstaller, bytes, CVersion(2, 0, 0, 0)), true,
+         true},  // last: it ends the program
+    };
+    StartServer();
+    CMainFrame& frame = Start({}, true);
+    frame.AutoUpdate()->StopBackgroundCheck();
+    for (const SCase& c : cases) {
+        std::filesystem::remove_all(server->Root());
+        server->Put(kFolder + kInstaller, bytes);
+        if (!c.signature.empty()) server->Put(kFolder + kInstaller + ".minisig", c.signature);
+        started.clear();
+        m_prompt.shown.clear();
+        RunWizard(frame, [&](CUpdateWizard& w) {
+            EXPECT_EQ(w.NextButton()->isEnabled(), c.offered) << c.what;
+            if (!c.offered) {
+                EXPECT_TRUE(w.Line(22006)->text().contains(QStringLiteral("not offered"))) << c.what;
+                w.FinishButton()->click();
+                return;
+            }
+            Download(w);
+            if (!c.started) {
+                EXPECT_EQ(w.Line(22011)->text(),
+                          UiText::Format(Update::kIdSignatureMismatch, std::string(kInstaller)))
+                    << c.what;
+                w.FinishButton()->click();
+            }
+        });
+        EXPECT_EQ(started.size(), c.started ? 1u : 0u) << c.what;
+        EXPECT_EQ(std::filesystem::exists(m_dir / "bin" / kInstaller), c.started) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "bin" / (kInstaller + ".part"))) << c.what;
+        EXPECT_EQ(frame.isVisible(), !c.started) << c.what;
+    }
+}
+
 TEST_F(UpdateGui, WizardFailurePaths) {
     StartServer({.dieAfter = 300000});
     Put(kInstaller, Bytes(900000));
