@@ -85,13 +85,15 @@ TEST_F(CurveFiles, CurvesOfOneNameShareAFile) {
 TEST_F(CurveFiles, ListsShowTheCurvesByName) {
     Doc::CCurveLibrary library(prompt);
     // As a reader sorts, whatever the case and the accents; names that read
-    // alike by their bytes.
-    for (const char* name : {"b", "\xE9t\xE9", "B", "a 2", "a", "Zeta", "eta", "\xC9TA"})
+    // alike by their bytes. (No two names differ in case alone: on Windows they
+    // would be one file.)
+    for (const char* name : {"b 1", "\xE9t\xE9", "B", "a 2", "a", "Zeta", "eta", "\xC9TA"})
         ASSERT_TRUE(library.SaveCurveFile(MakeCurve(name, 1.0f)));
     std::vector<std::string> names;
     for (int position : library.PositionsByName())
         names.push_back(library.Curves()[static_cast<std::size_t>(position)].Name8());
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "a 2", "B", "b", "eta", "\xC9TA", "\xE9t\xE9", "Zeta"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"a", "a 2", "B", "b 1", "eta", "\xC9TA", "\xE9t\xE9", "Zeta"}));
 }
 
 TEST_F(CurveFiles, DeleteRemovesTheFileTheCurveCameFrom) {

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "ReportTestSupport.h"
 #include "core/text/TempDir.h"
+#include "platform/SystemError.h"
 #include "report/ExportFile.h"
 
 namespace {
@@ -55,22 +57,26 @@ TEST(ExportFile, FailuresAreReportedWithTheSystemsReason) {
     const auto plainFile = dir.Write("plain", "x");
     const std::vector<std::string> before = Entries(dir.Path());
 
+    // A path that leads nowhere is "not found" in the system's own terms
+    // (Windows also says which part is missing).
+    const auto notFound = [](int error) { return Platform::IsNotFoundError(error); };
+    const auto is = [](int expected) { return [expected](int error) { return error == expected; }; };
     struct SCase {
         const char* what;
         fs::path target;
-        int errorNumber;
+        std::function<bool(int)> expected;
     };
     const SCase cases[] = {
-        {"missing folder", dir / "missing" / "out.txt", ENOENT},
-        {"a file in place of the folder", plainFile / "out.txt", ENOTDIR},
-        {"a folder in place of the file", dir / "folder", EISDIR},
-        {"no name at all", fs::path(), EINVAL},
-        {"a folder path", dir.Path() / "", EINVAL},
+        {"missing folder", dir / "missing" / "out.txt", notFound},
+        {"a file in place of the folder", plainFile / "out.txt", notFound},
+        {"a folder in place of the file", dir / "folder", is(Platform::kSysIsFolder)},
+        {"no name at all", fs::path(), is(Platform::kSysInvalid)},
+        {"a folder path", dir.Path() / "", is(Platform::kSysInvalid)},
     };
     for (const auto& c : cases) {
         const Report::TExportFileResult r = WriteExportFile(c.target, u"text");
         EXPECT_FALSE(r) << c.what;
-        EXPECT_EQ(c.errorNumber, r.errorNumber) << c.what << ": " << r.reason;
+        EXPECT_TRUE(c.expected(r.errorNumber)) << c.what << ": " << r.errorNumber << " " << r.reason;
         EXPECT_FALSE(r.reason.empty()) << c.what;
     }
     // Nothing created or left behind, the folder and the file untouched.

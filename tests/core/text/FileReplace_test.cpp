@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "TempDir.h"
+#include "platform/SystemError.h"
 
 namespace fs = std::filesystem;
 
@@ -28,16 +29,10 @@ TEST(FileReplace, ReadOnlyFilesAndFoldersAreRefusedAndLeftAsTheyWere) {
     const fs::path readOnly = dir.Write("kept.txt", "the user's own");
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::create_directory(dir / "folder");
-    struct Case {
-        fs::path target;
-        int error;
-    };
-    const Case cases[] = {
-        {readOnly, EACCES}, {dir / "folder", EISDIR}, {dir / "kept.txt" / "below", ENOTDIR}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target.string());
-        EXPECT_EQ(Text::ReplaceFile(c.target, "new"), c.error);
-    }
+    EXPECT_EQ(Text::ReplaceFile(readOnly, "new"), Platform::kSysAccessDenied);
+    EXPECT_EQ(Text::ReplaceFile(dir / "folder", "new"), Platform::kSysIsFolder);
+    // A file where a folder belongs: the path leads nowhere.
+    EXPECT_TRUE(Platform::IsNotFoundError(Text::ReplaceFile(dir / "kept.txt" / "below", "new")));
     EXPECT_EQ(CTempDir::Read(readOnly), "the user's own");
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_TRUE(Leftovers(dir.Path(), {"kept.txt", "folder"}).empty());
