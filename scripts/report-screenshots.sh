@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Remakes docs/screenshots/report-en-N.png and report-de-N.png: the test report of
 # a project of 12 series, printed to PDF in English and in German, one picture a page.
-# Usage: scripts/report-screenshots.sh [BUILD_DIR]      (default build/debug)
+# Usage: scripts/report-screenshots.sh [BUILD_DIR [OUT_DIR [DPI]]]
+#        (default build/debug, docs/screenshots, 60 dots per inch)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/debug}
 bin=$build/bin
-out=$root/docs/screenshots
+out=${2:-$root/docs/screenshots}
+dpi=${3:-60}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen BRELVANTOR_CURVES=$work/curves
@@ -45,7 +47,7 @@ SETTINGS
     --set check-value="80.5 Q" --set remark="Surface ground before testing.\\nTemperature 8 °C." >/dev/null
   "$bin/brelvantor" --print-pdf "$work/report-$lang.pdf" --report "$work/bridge.zvh"
   rm -f "$out"/report-"$lang"-*.png
-  pdftoppm -r 60 -png "$work/report-$lang.pdf" "$work/report-$lang"
+  pdftoppm -r "$dpi" -png "$work/report-$lang.pdf" "$work/report-$lang"
   for page in "$work"/report-"$lang"-*.png; do
     n=$(basename "$page" .png); n=${n##*-}; n=$((10#$n))
     cp "$page" "$out/report-$lang-$n.png"

@@ -4,7 +4,9 @@
 // window empty and after a download (both tabs, English and German), the
 // wizard's two pages during and after a search, the progress window, the
 // settings dialog in English and German, the about box, and the curve slots
-// and custom statistics of a hammer in both languages.
+// and custom statistics of a hammer in both languages. The wizard, the
+// progress and the main window are taken in German too, with crops of the
+// toolbar, the table and the summary for the manuals.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (with
 // xvfb-run and QT_QPA_PLATFORM=xcb the pictures carry the desktop's style).
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolBar>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +53,7 @@ namespace {
 
 QString g_folder;
 int g_failures = 0;
-void Save(QWidget* widget, const char* name);
+void Save(QWidget* widget, const char* name, const QRect& crop = QRect());
 
 // The curve slots and the custom statistics of a hammer whose C1 alone holds
 // a curve; `suffix` is "" or "-de". The window's connection is moved to it.
@@ -84,11 +87,84 @@ void ToolPictures(CMainFrame& frame, Text::IUserPrompt& prompt, const char* suff
     frame.Connection().Disconnect();
 }
 
-void Save(QWidget* widget, const char* name) {
+// The wizard's pages, the download's progress and the main window after it,
+// in the current language; `suffix` is "" or "-de".
+void DevicePictures(CMainFrame& frame, Text::IUserPrompt& prompt, const std::string& suffix) {
+    // The wizard: its communication page, the result page while the search
+    // waits for a hammer that does not answer, and once a hammer was found.
+    {
+        Sim::SSimFaults mute;
+        mute.Mute = true;
+        CSimLine silent(LoadState("new-format-L.json"), mute);
+        Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + silent.Path()));
+        CDevSelectSheet wizard(Ids::kWizardCaption, &frame, 0, prompt, fs::path());
+        wizard.resize(560, 470);
+        wizard.show();
+        Save(&wizard, ("wizard-port" + suffix + ".png").c_str());
+        wizard.button(QWizard::NextButton)->click();
+        WaitFor([&] { return !wizard.ResultPage()->StatusField()->toPlainText().isEmpty(); }, 10000);
+        Save(&wizard, ("wizard-searching" + suffix + ".png").c_str());
+        wizard.reject();
+    }
+    {
+        CSimLine hammer(LoadState("new-format-L.json"));
+        Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + hammer.Path()));
+        CDevSelectSheet wizard(Ids::kWizardCaption, &frame, 0, prompt, fs::path());
+        wizard.resize(560, 470);
+        wizard.show();
+        wizard.button(QWizard::NextButton)->click();
+        WaitFor(
+            [&] {
+                return wizard.currentId() == CDevSelectSheet::kResultPage &&
+                       !wizard.ResultPage()->IsSearching();
+            },
+            30000);
+        Save(&wizard, ("wizard-result" + suffix + ".png").c_str());
+        wizard.reject();
+    }
+
+    // A download of many series over a line slow enough to watch.
+    CSimLine line(LoadState("large.json"), {}, 24000);
+    Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + line.Path()));
+    // Later connections of the tour go through the same script.
+    static SWizardScript script;
+    frame.Connection().SetWizardRunner(std::ref(script));
+    bool progressSaved = false;
+    const QObject receiver;  // ends the connection before `progressSaved` goes
+    QObject::connect(frame.ProgressDialog(), &CProgressDlg::positionChanged, &receiver, [&](int percent) {
+        if (!progressSaved && percent >= 40 && percent < 100) {
+            progressSaved = true;
+            Save(frame.ProgressDialog(), ("progress" + suffix + ".png").c_str());
+        }
+    });
+    frame.OnCommand(Cmd::kDownloadAll);
+    if (!progressSaved) {
+        std::fprintf(stderr, "the progress window was not seen between 40 and 99 %%\n");
+        ++g_failures;
+    }
+    Save(&frame, ("main-download" + suffix + ".png").c_str());
+    // The menus and the toolbar's buttons, and the table's first rows and
+    // columns, each at a size that stays readable on paper.
+    QToolBar* tools = frame.ToolBar();
+    const int right = tools->widgetForAction(tools->actions().back())->geometry().right() + 12;
+    Save(&frame, ("main-toolbar" + suffix + ".png").c_str(),
+         QRect(0, 0, right, tools->geometry().bottom() + 1));
+    Save(&frame, ("main-table" + suffix + ".png").c_str(),
+         QRect(0, tools->geometry().bottom() + 1, 860, 330));
+    frame.View()->Sheet()->setCurrentIndex(1);
+    Save(&frame, ("main-summary" + suffix + ".png").c_str());
+    frame.View()->Sheet()->setCurrentIndex(0);
+    frame.Connection().Disconnect();
+    frame.Doc().SetModified(false);
+}
+
+// `crop`, when given, is the part of the widget the text explains: a manual
+// prints it at the width of a page, where a whole window's text is too small.
+void Save(QWidget* widget, const char* name, const QRect& crop) {
     // Let layouts settle and everything paint once.
     WaitFor([] { return false; }, 150);
     const QString file = g_folder + QLatin1Char('/') + QLatin1String(name);
-    if (widget->grab().save(file, "PNG")) {
+    if (widget->grab(crop.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : crop).save(file, "PNG")) {
         std::printf("%s\n", file.toLocal8Bit().constData());
     } else {
         std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());
@@ -96,14 +172,17 @@ void Save(QWidget* widget, const char* name) {
     }
 }
 
-// The Summary tab over `count` series of a wall, in the window `width` wide.
-void SaveSummary(CMainFrame& frame, int count, bool median, int width, const char* name) {
+// The Summary tab over `count` series of a wall, in the window `width` wide;
+// `pageOnly` keeps the tab's page alone, without menus and status bar.
+void SaveSummary(CMainFrame& frame, int count, bool median, int width, const char* name,
+                 bool pageOnly = false) {
     CHammerDoc& doc = frame.Doc();
     doc.SetModified(false);
     doc.TakeOverDownload(GuiFixture::MakeSeries(count));
     CHammerData& data = doc.WorkingData();
-    static const char16_t* const kNames[] = {u"Wall A north", u"Wall A south", u"Column C3", u"Slab level 2",
-                                             u"Beam B7 underside near support", u"Wall B"};
+    static const char16_t* const kNames[] = {
+        u"Wall A north", u"Wall A south", u"Column C3", u"Slab level 2", u"Beam B7 underside near support",
+        u"Wall B"};
     if (count <= 12)
         for (int i = 0; i < data.GetCount(); ++i) data.SetName(i, kNames[i % 6]);
     doc.Summary().BuildSummary(data);
@@ -113,7 +192,13 @@ void SaveSummary(CMainFrame& frame, int count, bool median, int width, const cha
     const QSize old = frame.size();
     frame.resize(width, 760);
     frame.View()->Sheet()->setCurrentIndex(1);
-    Save(&frame, name);
+    if (pageOnly) {
+        WaitFor([] { return false; }, 150);
+        QWidget* page = frame.View()->Sheet()->currentWidget();
+        Save(page, name, QRect(0, 0, page->width(), 560));
+    } else {
+        Save(&frame, name);
+    }
     frame.resize(old);
     doc.SetModified(false);
 }
@@ -174,7 +259,8 @@ void CurveShots(CMainFrame& frame, Text::IUserPrompt& prompt, const std::string&
         Save(&view, ("curve-view-psi" + suffix + ".png").c_str());
     }
     {
-        CUploadUserCurve library(doc, prompt, [](QWidget*, int) {}, &frame);
+        CUploadUserCurve library(
+            doc, prompt, [](QWidget*, int) {}, &frame);
         library.show();
         Save(&library, ("curve-library" + suffix + ".png").c_str());
     }
@@ -209,61 +295,7 @@ int main(int argc, char** argv) {
         frame.resize(1180, 720);
         Save(&frame, "main-empty.png");
 
-        // The wizard: its communication page, the result page while the search
-        // waits for a hammer that does not answer, and once a hammer was found.
-        {
-            Sim::SSimFaults mute;
-            mute.Mute = true;
-            CSimLine silent(LoadState("new-format-L.json"), mute);
-            Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + silent.Path()));
-            CDevSelectSheet wizard(Ids::kWizardCaption, &frame, 0, prompt, fs::path());
-            wizard.resize(560, 470);
-            wizard.show();
-            Save(&wizard, "wizard-port.png");
-            wizard.button(QWizard::NextButton)->click();
-            WaitFor([&] { return !wizard.ResultPage()->StatusField()->toPlainText().isEmpty(); }, 10000);
-            Save(&wizard, "wizard-searching.png");
-            wizard.reject();
-        }
-        {
-            CSimLine hammer(LoadState("new-format-L.json"));
-            Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + hammer.Path()));
-            CDevSelectSheet wizard(Ids::kWizardCaption, &frame, 0, prompt, fs::path());
-            wizard.resize(560, 470);
-            wizard.show();
-            wizard.button(QWizard::NextButton)->click();
-            WaitFor(
-                [&] {
-                    return wizard.currentId() == CDevSelectSheet::kResultPage &&
-                           !wizard.ResultPage()->IsSearching();
-                },
-                30000);
-            Save(&wizard, "wizard-result.png");
-            wizard.reject();
-        }
-
-        // A download of many series over a line slow enough to watch.
-        CSimLine line(LoadState("large.json"), {}, 24000);
-        Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + line.Path()));
-        SWizardScript script;
-        frame.Connection().SetWizardRunner(std::ref(script));
-        bool progressSaved = false;
-        const QObject receiver;  // ends the connection before `progressSaved` goes
-        QObject::connect(frame.ProgressDialog(), &CProgressDlg::positionChanged, &receiver, [&](int percent) {
-            if (!progressSaved && percent >= 40 && percent < 100) {
-                progressSaved = true;
-                Save(frame.ProgressDialog(), "progress.png");
-            }
-        });
-        frame.OnCommand(Cmd::kDownloadAll);
-        if (!progressSaved) {
-            std::fprintf(stderr, "the progress window was not seen between 40 and 99 %%\n");
-            ++g_failures;
-        }
-        Save(&frame, "main-download.png");
-        frame.View()->Sheet()->setCurrentIndex(1);
-        Save(&frame, "main-summary.png");
-        frame.View()->Sheet()->setCurrentIndex(0);
+        DevicePictures(frame, prompt, "");
         ToolPictures(frame, prompt, "");
 
         {
@@ -293,9 +325,10 @@ int main(int argc, char** argv) {
             Save(&about, "about-de.png");
         }
         CurveShots(frame, prompt, "-de");
-        Save(&frame, "main-download-de.png");
+        DevicePictures(frame, prompt, "-de");
         ToolPictures(frame, prompt, "-de");
         SaveSummary(frame, 5, false, 1180, "summary-de.png");
+        SaveSummary(frame, 5, false, 860, "summary-page-de.png", true);
 
         // The summary pages in English, each over a project of its own.
         app.AppSettings().SetLanguageFile(u"");
@@ -303,6 +336,7 @@ int main(int argc, char** argv) {
         frame.ReloadMenus();
         frame.View()->RefreshAll();
         SaveSummary(frame, 5, false, 1180, "summary-5-mean.png");
+        SaveSummary(frame, 5, false, 860, "summary-page.png", true);
         SaveSummary(frame, 12, true, 1180, "summary-12-median.png");
         SaveSummary(frame, 300, false, 1180, "summary-300.png");
         SaveSummary(frame, 100, false, 900, "summary-stacked-900.png");
