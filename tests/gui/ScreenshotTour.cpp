@@ -150,7 +150,7 @@ void DevicePictures(CMainFrame& frame, Text::IUserPrompt& prompt, const std::str
     Save(&frame, ("main-toolbar" + suffix + ".png").c_str(),
          QRect(0, 0, right, tools->geometry().bottom() + 1));
     Save(&frame, ("main-table" + suffix + ".png").c_str(),
-         QRect(0, tools->geometry().bottom() + 1, 860, 330));
+         QRect(0, tools->geometry().bottom() + 1, 690, 330));
     frame.View()->Sheet()->setCurrentIndex(1);
     Save(&frame, ("main-summary" + suffix + ".png").c_str());
     frame.View()->Sheet()->setCurrentIndex(0);
@@ -310,7 +310,9 @@ int main(int argc, char** argv) {
         }
         CurveShots(frame, prompt, "");
 
-        // German: as after choosing it in the settings dialog.
+        // German: as after choosing it in the settings dialog, with the dates
+        // a German lab sets (dd.MM.yyyy HH:mm).
+        app.AppSettings().SetDateTimeFormat(0x303);
         app.AppSettings().SetLanguageFile((dir / "bin" / "Brelvantor_DEU.lng").u16string());
         frame.ReloadMenus();
         frame.View()->RefreshAll();
@@ -331,6 +333,7 @@ int main(int argc, char** argv) {
         SaveSummary(frame, 5, false, 860, "summary-page-de.png", true);
 
         // The summary pages in English, each over a project of its own.
+        app.AppSettings().SetDateTimeFormat(0);
         app.AppSettings().SetLanguageFile(u"");
         app.AppSettings().LoadLanguageModule();
         frame.ReloadMenus();

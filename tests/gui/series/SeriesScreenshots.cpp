@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
                 // the table's start with the diagram, and the statistics.
                 const QImage whole = view->grab().toImage();
                 const std::string de = inGerman ? "-de" : "";
-                SaveImage(whole.copy(0, 0, 860, height - 60), ("series-detail" + de + ".png").c_str());
+                SaveImage(whole.copy(0, 0, 640, height - 60), ("series-detail" + de + ".png").c_str());
                 SaveImage(whole.copy(whole.width() - 560, 0, 560, height - 60),
                           ("series-detail-statistics" + de + ".png").c_str());
             }
