@@ -30,6 +30,7 @@
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
 #include "app/ProgressDlg.h"
+#include "app/ReportInfoDlg.h"
 #include "app/StderrPrompt.h"
 #include "device/PortTable.h"
 #include "doc/HammerDoc.h"
@@ -85,6 +86,38 @@ void ToolPictures(CMainFrame& frame, Text::IUserPrompt& prompt, const char* suff
         Save(&dialog, stats.c_str());
     }
     frame.Connection().Disconnect();
+}
+
+// File > Report information... filled in for a job; `suffix` is "" or "-de".
+void ReportInfoPicture(CMainFrame& frame, const std::string& suffix) {
+    const bool german = suffix == "-de";
+    Doc::TReportInfo info;
+    if (german)
+        info.fields = {u"Stadt Bulach, Tiefbauamt",
+                       u"Glattbr\u00fccke",
+                       u"Pfeiler 3, Nordseite",
+                       u"EN 12504-2",
+                       u"Anna Muster",
+                       u"TB-L-20417",
+                       u"2026-11-30",
+                       u"80.5 Q",
+                       u"Oberfl\u00e4che vor der Pr\u00fcfung geschliffen.\nTemperatur 8 \u00b0C."};
+    else
+        info.fields = {u"City of Bulach, civil engineering",
+                       u"Glatt bridge",
+                       u"Pier 3, north face",
+                       u"EN 12504-2",
+                       u"Anna Muster",
+                       u"TB-L-20417",
+                       u"2026-11-30",
+                       u"80.5 Q",
+                       u"Surface ground before testing.\nTemperature 8 \u00b0C."};
+    const Settings::TLabInfo lab =
+        german ? Settings::TLabInfo{u"Pr\u00fcflabor Nord AG", u"Kai 7\n8001 Z\u00fcrich", u""}
+               : Settings::TLabInfo{u"Testlab North AG", u"Quay 7\n8001 Zurich", u""};
+    CReportInfoDlg dialog(info, lab, &frame);
+    dialog.show();
+    Save(&dialog, ("report-information" + suffix + ".png").c_str());
 }
 
 // The wizard's pages, the download's progress and the main window after it,
@@ -297,6 +330,7 @@ int main(int argc, char** argv) {
 
         DevicePictures(frame, prompt, "");
         ToolPictures(frame, prompt, "");
+        ReportInfoPicture(frame, "");
 
         {
             CAppSettingsDlg settings(app.AppSettings(), program, &frame);
@@ -329,6 +363,7 @@ int main(int argc, char** argv) {
         CurveShots(frame, prompt, "-de");
         DevicePictures(frame, prompt, "-de");
         ToolPictures(frame, prompt, "-de");
+        ReportInfoPicture(frame, "-de");
         SaveSummary(frame, 5, false, 1180, "summary-de.png");
         SaveSummary(frame, 5, false, 860, "summary-page-de.png", true);
 
