@@ -57,6 +57,16 @@ for program in "$prefix"/bin/*; do
   fi
 done
 
+# The changelogs name this version: the package's first entry and the users'.
+if ! zcat "$prefix/share/doc/brelvantor/changelog.gz" | head -1 | grep -qF "brelvantor ($version) "; then
+  echo "FAIL: the packaged changelog does not begin with version $version"
+  fail=1
+fi
+if ! grep -q "^## $version\b" "$here/../../CHANGELOG.md"; then
+  echo "FAIL: CHANGELOG.md has no section for version $version"
+  fail=1
+fi
+
 # The settings of a user who chose German, as the desktop program stores them.
 mkdir -p "$work/home"
 export HOME=$work/home XDG_DATA_HOME=$work/home/data BRELVANTOR_SETTINGS=$work/brelvantor.settings
