@@ -42,43 +42,10 @@ constexpr unsigned kIdLabelDevice = 62914;
 constexpr unsigned kIdDownloading = 22010;   // "Downloading %s"
 constexpr unsigned kIdNoSuchFolder = 62899;  // "The folder %s does not exist or is not a folder. ..."
 
-const std::string kServerHelp =
-    "The update server is the settings value UpdateServer (an address such as\n"
-    "ftp://user:password@host:21/; ftps:// for TLS), or the environment variable\n"
-    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server.\n";
-
-const std::string kUpdateHelp =
-    "Usage: brelvantor-cli update check [--json]\n"
-    "       brelvantor-cli update download [-o DIR] [--json]\n"
-    "\n"
-    "check looks on the update server for an installer of this program newer than\n"
-    "the one running and prints its version, file name and size, or that there is\n"
-    "none (exit 0 either way). download fetches that installer into DIR (default:\n"
-    "the current folder) with a progress bar when standard error is a terminal. The\n"
-    "file appears only complete: when fewer or more bytes arrive than the server\n"
-    "listed, or the checksum file published beside it (<installer>.sha256) does not\n"
-    "match, nothing is kept. The installer is not started.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output DIR   the folder to download into\n"
-    "      --json         print the result as JSON: version (or null), file, size\n"
-    "\n" +
-    kServerHelp;
-
-const std::string kFirmwareHelp =
-    "Usage: brelvantor-cli firmware check [--port P] [--json]\n"
-    "\n"
-    "Identifies the hammer and looks on the update server for firmware and\n"
-    "operating-system packages newer than the ones installed. Prints the device\n"
-    "type code, the installed versions and the newest versions on the server.\n"
-    "Failed attempts to reach the server are counted as in the desktop program;\n"
-    "after many of them in a row a reminder is shown.\n"
-    "\n"
-    "Options:\n"
-    "  -p, --port P   port number, device path or IP:host:port (default: scan)\n"
-    "      --json     print the result as JSON: device_code, installed, firmware, os\n"
-    "\n" +
-    kServerHelp;
+const Text::SHelpBlock kServerHelp = Text::Paragraph(
+    "The update server is the settings value UpdateServer (an address such as "
+    "ftp://user:password@host:21/; ftps:// for TLS), or the environment variable "
+    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server.");
 
 std::string ProductName() {
     return Text::ToUtf8(Text::CFileVersionInfo::Program().Get(u"ProductName"));
@@ -175,11 +142,46 @@ int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::
 
 }  // namespace
 
+const Text::HelpBlocks& HelpUpdate() {
+    static const Text::HelpBlocks help = {
+        Text::Usage(
+            {"brelvantor-cli update check [--json]", "brelvantor-cli update download [-o DIR] [--json]"}),
+        Text::Paragraph(
+            "check looks on the update server for an installer of this program newer than the one running "
+            "and "
+            "prints its version, file name and size, or that there is none (exit 0 either way). download "
+            "fetches that installer into DIR (default: the current folder) with a progress bar when standard "
+            "error is a terminal. The file appears only complete: when fewer or more bytes arrive than the "
+            "server listed, or the checksum file published beside it (<installer>.sha256) does not match, "
+            "nothing is kept. The installer is not started."),
+        Text::Heading("Options"),
+        Text::List({{"-o, --output DIR", "the folder to download into"},
+                    {"--json", "print the result as JSON: version (or null), file, size"}}),
+        kServerHelp};
+    return help;
+}
+
+const Text::HelpBlocks& HelpFirmware() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli firmware check [--port P] [--json]"}),
+        Text::Paragraph(
+            "Identifies the hammer and looks on the update server for firmware and operating-system packages "
+            "newer than the ones installed. Prints the device type code, the installed versions and the "
+            "newest "
+            "versions on the server. Failed attempts to reach the server are counted as in the desktop "
+            "program; after many of them in a row a reminder is shown."),
+        Text::Heading("Options"),
+        Text::List({{"-p, --port P", "port number, device path or IP:host:port (default: scan)"},
+                    {"--json", "print the result as JSON: device_code, installed, firmware, os"}}),
+        kServerHelp};
+    return help;
+}
+
 int CmdUpdate(CCliApp& app, Args args) {
     static const SOption options[] = {{"output", 'o', true}, {"json", 0, false}};
     CArgParser parser;
     int exit = 0;
-    if (!ParseCommandArgs(parser, args, options, "update", kUpdateHelp, exit)) return exit;
+    if (!ParseCommandArgs(parser, args, options, "update", HelpUpdate(), exit)) return exit;
     const auto& p = parser.Positionals();
     if (p.empty() || (p.front() != "check" && p.front() != "download"))
         return UsageError(
@@ -214,7 +216,7 @@ int CmdFirmware(CCliApp& app, Args args) {
     static const SOption options[] = {{"port", 'p', true}, {"json", 0, false}};
     CArgParser parser;
     int exit = 0;
-    if (!ParseCommandArgs(parser, args, options, "firmware", kFirmwareHelp, exit)) return exit;
+    if (!ParseCommandArgs(parser, args, options, "firmware", HelpFirmware(), exit)) return exit;
     const auto& p = parser.Positionals();
     if (p.empty() || p.front() != "check")
         return UsageError("firmware", p.empty() ? "say check" : "say check, not '" + p.front() + "'");
