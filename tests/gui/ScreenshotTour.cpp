@@ -5,8 +5,9 @@
 // wizard's two pages during and after a search, the progress window, the
 // settings dialog in English and German, the about box, and the curve slots
 // and custom statistics of a hammer in both languages. The wizard, the
-// progress and the main window are taken in German too, with crops of the
-// toolbar, the table and the summary for the manuals.
+// progress, the main window and the report information are taken in German
+// too, with crops of the toolbar, the table and the summary: the build takes
+// the manuals' pictures with this tour (docs/manual/make-pictures.sh).
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (with
 // xvfb-run and QT_QPA_PLATFORM=xcb the pictures carry the desktop's style).

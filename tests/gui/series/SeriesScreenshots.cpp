@@ -228,12 +228,15 @@ int main(int argc, char** argv) {
             SaveImage(shot, ("series-chooser-unit" + suffix + ".png").c_str());
             // For the manual: the chooser and the columns around it, small enough
             // to stay readable on paper.
-            const int left =
-                view->Grid()->viewport()->mapTo(view.get(), view->Grid()->CellRect(0, 1).topLeft()).x();
-            const int right =
-                view->Grid()->viewport()->mapTo(view.get(), view->Grid()->CellRect(0, 5).topLeft()).x();
-            SaveImage(shot.copy(left, 0, right - left, where.bottom + menu.height() + 8),
-                      ("series-chooser-unit-crop" + suffix + ".png").c_str());
+            const auto columnLeft = [&](int column) {
+                return view->Grid()
+                    ->viewport()
+                    ->mapTo(view.get(), view->Grid()->CellRect(0, column).topLeft())
+                    .x();
+            };
+            SaveImage(
+                shot.copy(columnLeft(1), 0, columnLeft(5) - columnLeft(1), where.bottom + menu.height() + 8),
+                ("series-chooser-unit-crop" + suffix + ".png").c_str());
 
             QImage curves = view->grab().toImage();
             QMenu curveMenu;
@@ -256,9 +259,7 @@ int main(int argc, char** argv) {
             q.drawPixmap(curveWhere.CentreX() - curveMenu.width() / 2, curveWhere.bottom, curveMenu.grab());
             q.end();
             SaveImage(curves, ("series-chooser-curve" + suffix + ".png").c_str());
-            const int cropLeft =
-                view->Grid()->viewport()->mapTo(view.get(), view->Grid()->CellRect(0, 4).topLeft()).x();
-            SaveImage(curves.copy(cropLeft, 0, c.x() + curveCell.width() + 140 - cropLeft,
+            SaveImage(curves.copy(columnLeft(4), 0, c.x() + curveCell.width() + 140 - columnLeft(4),
                                   curveWhere.bottom + curveMenu.height() + 8),
                       ("series-chooser-curve-crop" + suffix + ".png").c_str());
         }
