@@ -94,7 +94,7 @@ for entry in en:BRELVANTOR_ENU.pdf:Result de:BRELVANTOR_DEU.pdf:Ergebnis; do
       echo "FAIL: $name lacks the heading \"$heading\""
       fail=1
     fi
-  done < <(sed -n 's/^#\{1,2\} \(.*\)/\1/p' "$source")
+  done < <(sed -n 's/^#\{1,2\} \(.*\)/\1/p' "$source" | sed 's/ {#[^}]*}$//')
 
   # The worked examples, in the order of the series.
   mapfile -t lines < <(pdftotext "$pdf" - | grep "^$result: ")
