@@ -80,6 +80,12 @@ in_root sh -c 'cd /tmp && QT_QPA_PLATFORM=offscreen brelvantor --screenshot /tmp
 test -s "$root/tmp/shot.png" || { echo "FAIL: brelvantor --screenshot made no picture"; exit 1; }
 echo "screenshot: $(du -k "$root/tmp/shot.png" | cut -f1) KiB"
 
+echo "--- manuals"
+# The manuals as installed: pages, contents, index, and the worked examples
+# against the numbers the programs of the same build compute.
+bash tests/docs/check-manual.sh "$root/usr/share/brelvantor" "${BRELVANTOR_CHECK_BIN:-build/release/bin}" \
+  docs/manual sim/states/worked-examples.json
+
 echo "--- remove"
 files=$(in_root dpkg -L brelvantor | while read -r f; do [ -f "$root$f" ] && echo "$f"; done)
 in_root apt-get purge -y -qq brelvantor >/dev/null

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-translations-l10n libgl-dev
   libcurl4-openssl-dev libusb-1.0-0-dev libeigen3-dev libboost-math-dev python3 python3-pyftpdlib python3-openssl openssl xvfb xauth
   desktop-file-utils appstream shared-mime-info man-db poppler-utils
+  pandoc weasyprint fonts-dejavu-core
 )
 # The package check (scripts/check-package.sh): lintian, hardening-check from
 # devscripts, and mmdebstrap for the fresh Debian root it installs into.
