@@ -96,10 +96,10 @@ std::string ManPage() {
                              "brelvantor-cli show today.zvh", "brelvantor-cli summary today.zvh --median",
                              "brelvantor-cli export today.zvh --format csv -o today.csv"}),
               Text::Paragraph("Fill in the report information and fit a curve to the lab's cores:"),
-              Text::Literal({"brelvantor-cli info today.zvh --set client=\"City of Bulach\" --set "
-                             "standard=\"EN 12504-2\"",
-                             "brelvantor-cli curves fit cores.csv --kind poly2 --unit mpa --name LAB1 "
-                             "--hammer N --save"}),
+              Text::Literal({"brelvantor-cli info today.zvh --set client=\"City of Bulach\" \\",
+                             "    --set standard=\"EN 12504-2\"",
+                             "brelvantor-cli curves fit cores.csv --kind poly2 --unit mpa \\",
+                             "    --name LAB1 --hammer N --save"}),
               Text::Paragraph(
                   "A nightly download in a script, which tells the failures apart by the exit status:"),
               Text::Literal({"brelvantor-cli download -o \"site-$(date +%F).zvh\"", "case $? in", "  0) ;;",
@@ -107,9 +107,8 @@ std::string ManPage() {
                              "  9) echo \"the hammer holds no series\" ;;",
                              "  *) echo \"download failed\" ;;", "esac"}),
               Text::Paragraph("Try it without a hammer, with the simulated one:"),
-              Text::Literal(
-                  {"brelvantor-sim --state new-format-L --link /tmp/hammer &",
-                   "BRELVANTOR_PORTS=\"1=/tmp/hammer\" brelvantor-cli download --port 1 -o demo.zvh"})}},
+              Text::Literal({"brelvantor-sim --state new-format-L --link /tmp/hammer &",
+                             "BRELVANTOR_PORTS=1=/tmp/hammer brelvantor-cli download -o demo.zvh"})}},
             {"SEE ALSO",
              {Text::Paragraph("brelvantor(1), brelvantor-sim(1); the user manual "
                               "/usr/share/brelvantor/BRELVANTOR_ENU.pdf (German: BRELVANTOR_DEU.pdf).")}},

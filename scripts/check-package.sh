@@ -48,7 +48,7 @@ base=$cache/$suite-apt.tar
 if [ ! -s "$base" ]; then
   mkdir -p "$cache"
   echo "bootstrapping a minimal $suite root (once) ..."
-  mmdebstrap --quiet --variant=apt --mode=root "$suite" "$base.part" http://deb.debian.org/debian
+  mmdebstrap --quiet --variant=apt --mode=root --format=tar "$suite" "$base.part" http://deb.debian.org/debian
   mv "$base.part" "$base"
 fi
 

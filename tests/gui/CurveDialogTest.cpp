@@ -98,9 +98,9 @@ TEST_F(CurveDialogs, NameIsFilteredWhileTypingWithTheCaretKept) {
         unsigned tip;
     };
     const SCase cases[] = {
-        {"", 0, "Curve 1", "Curve 1", 7, 0},                // a blank is a letter of names
-        {"Curve1", 3, "/", "Curve1", 3, 59539},             // removed at once, caret stays
-        {"Curve1", 2, "x/y", "Cuxyrve1", 4, 0},             // a kept letter takes the tip away
+        {"", 0, "Curve 1", "Curve 1", 7, 0},              // a blank is a letter of names
+        {"Curve1", 3, "/", "Curve1", 3, 59539},           // removed at once, caret stays
+        {"Curve1", 2, "x/y", "Cuxyrve1", 4, 0},           // a kept letter takes the tip away
         {"ABCDEFGHIJ", 10, "K", "ABCDEFGHIJK", 11, 59540},  // the eleventh is kept, with a tip
         {"AB", 1, "_#%-.", "A_#%-.B", 6, 0},
     };
@@ -154,10 +154,10 @@ TEST_F(CurveDialogs, CreateChecksInOrderAndStoresOnlyAPassingCurve) {
     SEntry kg3100 = kg3000;  // about 304 N/mm²
     kg3100.c = "34.444444";
     const SCase cases[] = {
-        {"blank name", blankName, 59524}, {"eleven letters", eleven, 59531},
-        {"95 to 105", overTheTop, 59525}, {"negative start", negative, 59526},
-        {"c = 0", flat, 59527},           {"exponential b = 0", exponentialFlat, 59527},
-        {"3100 kg/cm2", kg3100, 59554},   {"3000 kg/cm2", kg3000, 59528},
+        {"blank name", blankName, 59524},       {"eleven letters", eleven, 59531},
+        {"95 to 105", overTheTop, 59525},       {"negative start", negative, 59526},
+        {"c = 0", flat, 59527},                 {"exponential b = 0", exponentialFlat, 59527},
+        {"3100 kg/cm2", kg3100, 59554},         {"3000 kg/cm2", kg3000, 59528},
     };
     for (const SCase& c : cases) {
         m_prompt.shown.clear();
@@ -200,10 +200,9 @@ TEST_F(CurveDialogs, StoredFileIsWhatTheCommandLineWrites) {
     ASSERT_FALSE(fromDialog.empty());
 
     const fs::path cliFolder = m_dir / "cli-curves";
-    const std::string command =
-        std::string("BRELVANTOR_CURVES='") + cliFolder.string() + "' '" + BRELVANTOR_CLI +
-        "' curves create 'Lab #7' --unit psi --b 0.5 --c 20 --d 100 --qmin 20 --qmax 60 "
-        "--type L > /dev/null 2>&1";
+    const std::string command = std::string("BRELVANTOR_CURVES='") + cliFolder.string() + "' '" + BRELVANTOR_CLI +
+                                "' curves create 'Lab #7' --unit psi --b 0.5 --c 20 --d 100 --qmin 20 --qmax 60 "
+                                "--type L > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadBytes(cliFolder / "Lab #7.zvc"), fromDialog);
 }
@@ -336,8 +335,7 @@ TEST_F(CurveDialogs, EnterMovesOnAndBackAsksOnlyAfterAnEdit) {
 
 TEST_F(CurveDialogs, LibraryListsByNameAndDeleteRemovesTheFile) {
     CMainFrame& frame = Frame();
-    CUploadUserCurve empty(
-        frame.Doc(), m_prompt, [](QWidget*, int) {}, &frame);
+    CUploadUserCurve empty(frame.Doc(), m_prompt, [](QWidget*, int) {}, &frame);
     EXPECT_EQ(empty.List()->count(), 0);
     EXPECT_FALSE(empty.SaveOnHammerButton()->isEnabled());
     EXPECT_FALSE(empty.ViewButton()->isEnabled());
@@ -351,8 +349,7 @@ TEST_F(CurveDialogs, LibraryListsByNameAndDeleteRemovesTheFile) {
         ASSERT_TRUE(frame.Doc().SaveCurveFile(Tools::CheckNewCurve(in).curve));
     }
     int uploaded = -1;
-    CUploadUserCurve library(
-        frame.Doc(), m_prompt, [&](QWidget*, int position) { uploaded = position; }, &frame);
+    CUploadUserCurve library(frame.Doc(), m_prompt, [&](QWidget*, int position) { uploaded = position; }, &frame);
     const auto itemsOf = [](const QComboBox& list) {
         QStringList items;
         for (int i = 0; i < list.count(); ++i) items << list.itemText(i);

@@ -50,7 +50,7 @@ version=$(sed -n 's/^project(Brelvantor VERSION \([0-9.]*\).*/\1/p' "$here/../..
 for program in "$prefix"/bin/*; do
   name=$(basename "$program")
   upper=$(tr '[:lower:]' '[:upper:]' <<<"$name")
-  title=$(zcat "$prefix/share/man/man1/$name.1.gz" 2>/dev/null | sed -n '1s/\\-/-/gp')
+  title=$(zcat "$prefix/share/man/man1/$name.1.gz" 2>/dev/null | sed -n '1{s/\\-/-/g;p;}')
   if [[ "$title" != ".TH $upper 1 "*"\"$name $version\""* ]]; then
     echo "FAIL: no man page of $name $version"
     fail=1

@@ -99,6 +99,9 @@ def main():
         for title in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "SEE ALSO"):
             if not section(man, title).strip():
                 fail(f"{name}(1) has no {title} section")
+        for line in man.splitlines():
+            if len(line) > 80:
+                fail(f"{name}(1) runs past 80 columns: {line.strip()}")
         if "Usage:" in section(man, "DESCRIPTION"):
             fail(f"{name}(1) has a usage line under DESCRIPTION")
         help_options = {o for text in texts for o in OPTION.findall(text)}

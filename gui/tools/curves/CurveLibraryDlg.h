@@ -19,8 +19,7 @@ class CUploadUserCurve : public QDialog {
     // Opens the upload dialog for the curve at a library position.
     using UploadRunner = std::function<void(QWidget* parent, int position)>;
 
-    CUploadUserCurve(CHammerDoc& doc, Text::IUserPrompt& prompt, UploadRunner upload,
-                     QWidget* parent = nullptr);
+    CUploadUserCurve(CHammerDoc& doc, Text::IUserPrompt& prompt, UploadRunner upload, QWidget* parent = nullptr);
 
     // Empties the list and fills it from the library, selecting the first curve.
     void Fill();
