@@ -24,50 +24,6 @@
 
 namespace {
 
-const std::string kCurvesHelp =
-    "Usage: brelvantor-cli curves list\n"
-    "       brelvantor-cli curves show NAME\n"
-    "       brelvantor-cli curves create NAME [--kind poly|exp] [--a A] [--b B] [--c C]\n"
-    "                                    [--d D] [--qmin MIN] [--qmax MAX] [--type N|L]\n"
-    "                                    [--unit nmm2|kgcm2|psi|mpa] [--replace]\n"
-    "       brelvantor-cli curves delete NAME [--yes]\n"
-    "       brelvantor-cli curves fit PAIRS.csv --kind poly1|poly2|poly3|exp\n"
-    "                                    [--unit U] [--name NAME --hammer N|L [--save]\n"
-    "                                    [--replace]] [--json]\n"
-    "\n"
-    "The local curve library: the custom conversion curves (.zvc files) in the\n"
-    "folder BRELVANTOR_CURVES names, else CustomCurves beside the program, else\n"
-    "~/.local/share/Tolvex/Brelvantor/CustomCurves. A curve is named by its name or\n"
-    "by its file name.\n"
-    "\n"
-    "create makes a curve fck(Q) and checks it before saving: a name of at most 10\n"
-    "characters (A-Z a-z 0-9 _ # % - . and blanks), a Q range of at least 10 within\n"
-    "0 to 100, values not below 0 and increasing over the range, at most 300 N/mm2\n"
-    "at its top.\n"
-    "  --kind poly|exp   fck = aQ^3 + bQ^2 + cQ + d (default), or fck = a * e^(Qb)\n"
-    "  --a --b --c --d   the coefficients in the unit of entry (default 0)\n"
-    "  --qmin --qmax     the valid range for Q (default 10 and 90)\n"
-    "  --type N|L        the hammer type the curve is made for (default N)\n"
-    "  --unit U          the unit of entry: nmm2 (default), kgcm2, psi or mpa\n"
-    "  --replace         replace a curve of the same name in the library\n"
-    "\n"
-    "delete asks first on a terminal; without one, add --yes.\n"
-    "\n"
-    "fit fits a curve to a lab's core results: one pair a line, Q, the core's\n"
-    "strength and an optional label, separated by tabs, semicolons or commas (with\n"
-    "tabs or semicolons a decimal comma is read as a point). It prints the\n"
-    "coefficients, n, R2, the residual standard deviation s, the Q range (which\n"
-    "becomes the curve's valid range), each pair's residual (* beyond 2.5 s) and\n"
-    "the 90 % prediction band. A curve that falls or reaches 0 in its range is\n"
-    "refused; so are fewer pairs than parameters + 1 and a Q outside 0 to 100.\n"
-    "  --kind K          poly1, poly2, poly3 (a polynomial of that degree) or exp\n"
-    "  --unit U          the unit of the strengths: nmm2 (default), kgcm2, psi, mpa\n"
-    "  --save            store the curve as create does, with the pairs beside it\n"
-    "                    in NAME.pairs.csv; without it nothing is written\n"
-    "  --json            the figures as JSON\n"
-    "A pairs file written by --save or the desktop program brings its kind, unit,\n"
-    "name and hammer type along; options given replace them.\n";
-
 std::u16string HammerTypes(const TConvCust& curve) {
     std::u16string text;
     if (curve.UsableOnTypeN()) text = Text::LoadString(kIdTypeN);
@@ -207,6 +163,49 @@ int Delete(CCliApp& app, const CArgParser& parser) {
 
 }  // namespace
 
+const Text::HelpBlocks& HelpCurves() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli curves list", "brelvantor-cli curves show NAME",
+                     "brelvantor-cli curves create NAME [--kind poly|exp] [--a A] [--b B] [--c C] [--d D] "
+                     "[--qmin MIN] [--qmax MAX] [--type N|L] [--unit nmm2|kgcm2|psi|mpa] [--replace]",
+                     "brelvantor-cli curves delete NAME [--yes]",
+                     "brelvantor-cli curves fit PAIRS.csv --kind poly1|poly2|poly3|exp [--unit U] [--name "
+                     "NAME --hammer N|L [--save] [--replace]] [--json]"}),
+        Text::Paragraph("The local curve library: the custom conversion curves (.zvc files) in the folder "
+                        "BRELVANTOR_CURVES names, else CustomCurves beside the program, else "
+                        "~/.local/share/Tolvex/Brelvantor/CustomCurves. A curve is named by its name or by "
+                        "its file name."),
+        Text::Paragraph(
+            "create makes a curve fck(Q) and checks it before saving: a name of at most 10 characters (A-Z "
+            "a-z 0-9 _ # % - . and blanks), a Q range of at least 10 within 0 to 100, values not below 0 and "
+            "increasing over the range, at most 300 N/mm2 at its top."),
+        Text::List({{"--kind poly|exp", "fck = aQ^3 + bQ^2 + cQ + d (default), or fck = a * e^(Qb)"},
+                    {"--a --b --c --d", "the coefficients in the unit of entry (default 0)"},
+                    {"--qmin --qmax", "the valid range for Q (default 10 and 90)"},
+                    {"--type N|L", "the hammer type the curve is made for (default N)"},
+                    {"--unit U", "the unit of entry: nmm2 (default), kgcm2, psi or mpa"},
+                    {"--replace", "replace a curve of the same name in the library"}}),
+        Text::Paragraph("delete asks first on a terminal; without one, add --yes."),
+        Text::Paragraph(
+            "fit fits a curve to a lab's core results: one pair a line, Q, the core's strength and an "
+            "optional label, separated by tabs, semicolons or commas (with tabs or semicolons a decimal "
+            "comma is read as a point). It prints the coefficients, n, R2, the residual standard deviation "
+            "s, the Q range (which becomes the curve's valid range), each pair's residual (* beyond 2.5 s) "
+            "and the 90 % prediction band. A curve that falls or reaches 0 in its range is refused; so are "
+            "fewer pairs than parameters + 1 and a Q outside 0 to 100."),
+        Text::List({{"--kind K", "poly1, poly2, poly3 (a polynomial of that degree) or exp"},
+                    {"--unit U", "the unit of the strengths: nmm2 (default), kgcm2, psi, mpa"},
+                    {"--name NAME", "the name of the curve, as for create"},
+                    {"--hammer N|L", "the hammer type the curve is made for"},
+                    {"--save",
+                     "store the curve as create does, with the pairs beside it in NAME.pairs.csv; without it "
+                     "nothing is written"},
+                    {"--json", "the figures as JSON"}}),
+        Text::Paragraph("A pairs file written by --save or the desktop program brings its kind, unit, name "
+                        "and hammer type along; options given replace them.")};
+    return help;
+}
+
 int CmdCurves(CCliApp& app, Args args) {
     static const SOption options[] = {{"kind", 0, true},     {"a", 0, true},      {"b", 0, true},
                                       {"c", 0, true},        {"d", 0, true},      {"qmin", 0, true},
@@ -215,7 +214,7 @@ int CmdCurves(CCliApp& app, Args args) {
                                       {"hammer", 0, true},   {"save", 0, false},  {"json", 0, false}};
     CArgParser parser;
     int exit = 0;
-    if (!ParseCommandArgs(parser, args, options, "curves", kCurvesHelp, exit)) return exit;
+    if (!ParseCommandArgs(parser, args, options, "curves", HelpCurves(), exit)) return exit;
     const auto& p = parser.Positionals();
     if (p.empty()) return UsageError("curves", "say list, show, create, delete or fit");
     const std::string& action = p.front();

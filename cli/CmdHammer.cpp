@@ -75,15 +75,19 @@ int DownloadFailureExit(int code) {
 
 }  // namespace
 
+const Text::HelpBlocks& HelpPorts() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli ports"}),
+        Text::Paragraph(
+            "Lists the serial port table: each port number with its device path and whether that device "
+            "exists now. The table comes from BRELVANTOR_PORTS, else from the settings value SerialPorts, "
+            "else from the existing /dev/ttyACM*, /dev/ttyUSB* and /dev/ttyS* numbered from 1.")};
+    return help;
+}
+
 int CmdPorts(CCliApp& app, Args args) {
     (void)app;
-    static const std::string help =
-        "Usage: brelvantor-cli ports\n"
-        "\n"
-        "Lists the serial port table: each port number with its device path and\n"
-        "whether that device exists now. The table comes from BRELVANTOR_PORTS, else\n"
-        "from the settings value SerialPorts, else from the existing /dev/ttyACM*,\n"
-        "/dev/ttyUSB* and /dev/ttyS* numbered from 1.\n";
+    const Text::HelpBlocks& help = HelpPorts();
     CArgParser parser;
     int exit = 0;
     if (!ParseCommandArgs(parser, args, {}, "ports", help, exit)) return exit;
@@ -100,15 +104,18 @@ int CmdPorts(CCliApp& app, Args args) {
     return kExitOk;
 }
 
+const Text::HelpBlocks& HelpIdentify() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli identify [--port P]"}),
+        Text::Paragraph("Identifies the hammer and prints its device type, serial number, versions, hardware "
+                        "revision and signature, and the port it answered on."),
+        Text::Heading("Options"),
+        Text::List({{"-p, --port P", "port number, device path or IP:host:port (default: scan)"}})};
+    return help;
+}
+
 int CmdIdentify(CCliApp& app, Args args) {
-    static const std::string help =
-        "Usage: brelvantor-cli identify [--port P]\n"
-        "\n"
-        "Identifies the hammer and prints its device type, serial number, versions,\n"
-        "hardware revision and signature, and the port it answered on.\n"
-        "\n"
-        "Options:\n"
-        "  -p, --port P   port number, device path or IP:host:port (default: scan)\n";
+    const Text::HelpBlocks& help = HelpIdentify();
     static const SOption options[] = {kPortOption};
     CArgParser parser;
     int exit = 0;
@@ -124,26 +131,29 @@ int CmdIdentify(CCliApp& app, Args args) {
     return kExitOk;
 }
 
+const Text::HelpBlocks& HelpDownload() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli download -o PROJECT [--port P] [--export TEXTFILE] [--raw FILE] [--log "
+                     "FILE] [--energy]"}),
+        Text::Paragraph("Downloads every series of the hammer into a new project file: sets the hammer's "
+                        "clock, registers the curves of its slots C1 to C3 with the local curve library, "
+                        "downloads (with a progress bar when standard error is a terminal) and saves the "
+                        "project. The project file is written only when series came; an existing file is "
+                        "replaced as a whole or not at all. The series stay on the hammer."),
+        Text::Heading("Options"),
+        Text::List({{"-o, --output PROJECT", "the project file (.zvh) to write"},
+                    {"-p, --port P", "port number, device path or IP:host:port (default: scan)"},
+                    {"--export FILE", "also write the table export text (UTF-16) of the series"},
+                    {"--energy", "with the energy column in the export"},
+                    {"--raw FILE",
+                     "keep the download reply bytes as they came, for support (written whenever the hammer "
+                     "sent a reply)"},
+                    {"--log FILE", "write every byte exchanged with the hammer as readable hex"}})};
+    return help;
+}
+
 int CmdDownload(CCliApp& app, Args args) {
-    static const std::string help =
-        "Usage: brelvantor-cli download -o PROJECT [--port P] [--export TEXTFILE]\n"
-        "                               [--raw FILE] [--log FILE] [--energy]\n"
-        "\n"
-        "Downloads every series of the hammer into a new project file: sets the\n"
-        "hammer's clock, registers the curves of its slots C1 to C3 with the local\n"
-        "curve library, downloads (with a progress bar when standard error is a\n"
-        "terminal) and saves the project. The project file is written only when series\n"
-        "came; an existing file is replaced as a whole or not at all. The series stay\n"
-        "on the hammer.\n"
-        "\n"
-        "Options:\n"
-        "  -o, --output PROJECT  the project file (.zvh) to write\n"
-        "  -p, --port P          port number, device path or IP:host:port (default: scan)\n"
-        "      --export FILE     also write the table export text (UTF-16) of the series\n"
-        "      --energy          with the energy column in the export\n"
-        "      --raw FILE        keep the download reply bytes as they came, for support\n"
-        "                        (written whenever the hammer sent a reply)\n"
-        "      --log FILE        write every byte exchanged with the hammer as readable hex\n";
+    const Text::HelpBlocks& help = HelpDownload();
     static const SOption options[] = {kPortOption,      {"output", 'o', true}, {"export", 0, true},
                                       {"raw", 0, true}, {"log", 0, true},      {"energy", 0, false}};
     CArgParser parser;
@@ -237,17 +247,20 @@ int CmdDownload(CCliApp& app, Args args) {
     return result;
 }
 
+const Text::HelpBlocks& HelpDeleteAll() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli delete-all [--port P] [--yes]"}),
+        Text::Paragraph(
+            "Deletes every series on the hammer. Asks first on a terminal; without a terminal nothing is "
+            "deleted unless --yes is given. Download the series first: they cannot be brought back."),
+        Text::Heading("Options"),
+        Text::List({{"-p, --port P", "port number, device path or IP:host:port (default: scan)"},
+                    {"-y, --yes", "delete without asking"}})};
+    return help;
+}
+
 int CmdDeleteAll(CCliApp& app, Args args) {
-    static const std::string help =
-        "Usage: brelvantor-cli delete-all [--port P] [--yes]\n"
-        "\n"
-        "Deletes every series on the hammer. Asks first on a terminal; without a\n"
-        "terminal nothing is deleted unless --yes is given. Download the series first:\n"
-        "they cannot be brought back.\n"
-        "\n"
-        "Options:\n"
-        "  -p, --port P   port number, device path or IP:host:port (default: scan)\n"
-        "  -y, --yes      delete without asking\n";
+    const Text::HelpBlocks& help = HelpDeleteAll();
     static const SOption options[] = {kPortOption, {"yes", 'y', false}};
     CArgParser parser;
     int exit = 0;
@@ -274,12 +287,16 @@ int CmdDeleteAll(CCliApp& app, Args args) {
     return kExitNotConfirmed;
 }
 
+const Text::HelpBlocks& HelpVersion() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli version"}),
+        Text::Paragraph(
+            "Prints the program's version, and the language module in use when the settings select one.")};
+    return help;
+}
+
 int CmdVersion(CCliApp& app, Args args) {
-    static const std::string help =
-        "Usage: brelvantor-cli version\n"
-        "\n"
-        "Prints the program's version, and the language module in use when the\n"
-        "settings select one.\n";
+    const Text::HelpBlocks& help = HelpVersion();
     CArgParser parser;
     int exit = 0;
     if (!ParseCommandArgs(parser, args, {}, "version", help, exit)) return exit;

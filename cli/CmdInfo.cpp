@@ -13,26 +13,29 @@
 #include "doc/ReportInfo.h"
 #include "text/Encoding.h"
 
+const Text::HelpBlocks& HelpInfo() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli info PROJECT [--set FIELD=TEXT ...] [--json]"}),
+        Text::Paragraph("Shows the report information of a project, or changes fields of it and saves the "
+                        "project. The fields:"),
+        Text::List({{"client", "the client the structure was tested for"},
+                    {"site", "the project or site"},
+                    {"element", "the structure and element tested"},
+                    {"standard", "the test standard"},
+                    {"operator", "who tested"},
+                    {"hammer", "the hammer's serial number"},
+                    {"check-date", "the date of the hammer's last anvil check"},
+                    {"check-value", "the reading of that check"},
+                    {"remark", "a remark (\\n starts a new line)"}}),
+        Text::Heading("Options"),
+        Text::List(
+            {{"--set FIELD=TEXT", "set FIELD to TEXT (empty TEXT clears it); may be given once per field"},
+             {"--json", "print every field as one JSON object"}})};
+    return help;
+}
+
 int CmdInfo(CCliApp& app, Args args) {
-    static const std::string help =
-        "Usage: brelvantor-cli info PROJECT [--set FIELD=TEXT ...] [--json]\n"
-        "\n"
-        "Shows the report information of a project, or changes fields of it and saves\n"
-        "the project. The fields:\n"
-        "  client       the client the structure was tested for\n"
-        "  site         the project or site\n"
-        "  element      the structure and element tested\n"
-        "  standard     the test standard\n"
-        "  operator     who tested\n"
-        "  hammer       the hammer's serial number\n"
-        "  check-date   the date of the hammer's last anvil check\n"
-        "  check-value  the reading of that check\n"
-        "  remark       a remark (\\n starts a new line)\n"
-        "\n"
-        "Options:\n"
-        "      --set FIELD=TEXT  set FIELD to TEXT (empty TEXT clears it); may be\n"
-        "                        given once per field\n"
-        "      --json            print every field as one JSON object\n";
+    const Text::HelpBlocks& help = HelpInfo();
     static const SOption options[] = {{"set", 0, true, true}, {"json", 0, false}};
     CArgParser parser;
     int exit = 0;

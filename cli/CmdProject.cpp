@@ -119,16 +119,18 @@ int WriteExportText(CCliApp& app, unsigned failureId, const std::optional<std::s
 
 }  // namespace
 
+const Text::HelpBlocks& HelpShow() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli show PROJECT [--energy]"}),
+        Text::Paragraph("Prints the project's series table as aligned text: number (as --series of 'summary' "
+                        "takes it), impact counter, name, date and time, mean value, averaging mode, "
+                        "outliers, valid/total, standard deviation, curve, form and carbonation."),
+        Text::Heading("Options"), Text::List({{"--energy", "add the mean rebound energy column"}})};
+    return help;
+}
+
 int CmdShow(CCliApp& app, Args args) {
-    static const std::string help =
-        "Usage: brelvantor-cli show PROJECT [--energy]\n"
-        "\n"
-        "Prints the project's series table as aligned text: number (as --series of\n"
-        "'summary' takes it), impact counter, name, date and time, mean value, averaging\n"
-        "mode, outliers, valid/total, standard deviation, curve, form and carbonation.\n"
-        "\n"
-        "Options:\n"
-        "      --energy   add the mean rebound energy column\n";
+    const Text::HelpBlocks& help = HelpShow();
     static const SOption options[] = {{"energy", 0, false}};
     CArgParser parser;
     int exit = 0;
@@ -161,27 +163,32 @@ int CmdShow(CCliApp& app, Args args) {
     return kExitOk;
 }
 
+const Text::HelpBlocks& HelpExport() {
+    static const Text::HelpBlocks help = {
+        Text::Usage(
+            {"brelvantor-cli export PROJECT [-o FILE] [--summary] [--energy] [--format text|csv|json]"}),
+        Text::Paragraph("Exports the project's series table, or its summary, to FILE or to standard output. "
+                        "An existing FILE is replaced as a whole or not at all."),
+        Text::Heading("Formats"),
+        Text::List(
+            {{"text",
+              "the export file of the desktop program, byte for byte: UTF-16 little-endian with byte-order "
+              "mark, tab-separated (the default)"},
+             {"csv",
+              "RFC 4180, UTF-8: the same fields, one record per series (or per line of the summary text)"},
+             {"json",
+              "one object per series with its settings, statistics (null where there is no value), readings "
+              "and flags; with --summary one object"}}),
+        Text::Heading("Options"),
+        Text::List({{"-o, --output FILE", "write to FILE instead of standard output"},
+                    {"--summary", "export the summary of the series taking part"},
+                    {"--energy", "add the energy column to the table"},
+                    {"-f, --format F", "text, csv or json"}})};
+    return help;
+}
+
 int CmdExport(CCliApp& app, Args args) {
-    static const std::string help =
-        "Usage: brelvantor-cli export PROJECT [-o FILE] [--summary] [--energy]\n"
-        "                             [--format text|csv|json]\n"
-        "\n"
-        "Exports the project's series table, or its summary, to FILE or to standard\n"
-        "output. An existing FILE is replaced as a whole or not at all.\n"
-        "\n"
-        "Formats:\n"
-        "  text   the export file of the desktop program, byte for byte: UTF-16\n"
-        "         little-endian with byte-order mark, tab-separated (the default)\n"
-        "  csv    RFC 4180, UTF-8: the same fields, one record per series (or per line\n"
-        "         of the summary text)\n"
-        "  json   one object per series with its settings, statistics (null where\n"
-        "         there is no value), readings and flags; with --summary one object\n"
-        "\n"
-        "Options:\n"
-        "  -o, --output FILE   write to FILE instead of standard output\n"
-        "      --summary       export the summary of the series taking part\n"
-        "      --energy        add the energy column to the table\n"
-        "  -f, --format F      text, csv or json\n";
+    const Text::HelpBlocks& help = HelpExport();
     static const SOption options[] = {
         {"output", 'o', true}, {"summary", 0, false}, {"energy", 0, false}, {"format", 'f', true}};
     CArgParser parser;
@@ -225,21 +232,24 @@ int CmdExport(CCliApp& app, Args args) {
     return WriteExportText(app, failureId, output, table.ExportText(data));
 }
 
+const Text::HelpBlocks& HelpSummary() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli summary PROJECT [--median|--mean] [--series LIST]"}),
+        Text::Paragraph(
+            "Prints the summary of the series that take part in it, as the summary export text (UTF-8 with "
+            "the platform's line ends; 'export --summary' writes the export file itself). The summary keeps "
+            "the largest group of series that share a unit, as the desktop program does."),
+        Text::Heading("Options"),
+        Text::List({{"--median", "characteristic value: the median of the series' values"},
+                    {"--mean", "characteristic value: their mean (default: as saved in the project)"},
+                    {"-s, --series LIST",
+                     "the series to summarise instead of those taking part, by the numbers 'show' prints: "
+                     "\"1,3-5\""}})};
+    return help;
+}
+
 int CmdSummary(CCliApp& app, Args args) {
-    static const std::string help =
-        "Usage: brelvantor-cli summary PROJECT [--median|--mean] [--series LIST]\n"
-        "\n"
-        "Prints the summary of the series that take part in it, as the summary export\n"
-        "text (UTF-8 with the platform's line ends; 'export --summary' writes the\n"
-        "export file itself). The summary keeps the largest group of series that share\n"
-        "a unit, as the desktop program does.\n"
-        "\n"
-        "Options:\n"
-        "      --median      characteristic value: the median of the series' values\n"
-        "      --mean        characteristic value: their mean\n"
-        "                    (default: as saved in the project)\n"
-        "  -s, --series LIST the series to summarise instead of those taking part, by\n"
-        "                    the numbers 'show' prints: \"1,3-5\"\n";
+    const Text::HelpBlocks& help = HelpSummary();
     static const SOption options[] = {{"median", 0, false}, {"mean", 0, false}, {"series", 's', true}};
     CArgParser parser;
     int exit = 0;

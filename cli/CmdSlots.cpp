@@ -19,25 +19,6 @@
 
 namespace {
 
-const std::string kSlotsHelp =
-    "Usage: brelvantor-cli slots [--port P]\n"
-    "       brelvantor-cli slots upload NAME --slot C1|C2|C3 [--yes] [--port P]\n"
-    "       brelvantor-cli slots clear C1|C2|C3 [--yes] [--port P]\n"
-    "\n"
-    "The hammer's custom curve slots C1 to C3. Without an action they are shown.\n"
-    "upload puts the curve NAME of the local curve library into a slot, after the\n"
-    "checks the desktop program makes: the curve must be made for the hammer's type,\n"
-    "an older hammer takes neither exponential nor cubic curves, and no curve may sit\n"
-    "in two slots. Replacing a filled slot, and emptying one, is asked first on a\n"
-    "terminal; without one, add --yes. Series measured with a replaced or emptied\n"
-    "curve are converted with its successor or the default curve afterwards.\n"
-    "The slots are shown again after every upload or clear.\n"
-    "\n"
-    "Options:\n"
-    "  -p, --port P        port number, device path or IP:host:port (default: scan)\n"
-    "      --slot Cn       the slot to upload into\n"
-    "  -y, --yes           replace or empty without asking\n";
-
 std::u16string HammerTypes(const TConvCust& curve) {
     std::u16string text;
     if (curve.UsableOnTypeN()) text = Text::LoadString(kIdTypeN);
@@ -111,11 +92,31 @@ int OutcomeExit(CCliApp& app, const Tools::TSlotResult& result) {
 
 }  // namespace
 
+const Text::HelpBlocks& HelpSlots() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli slots [--port P]",
+                     "brelvantor-cli slots upload NAME --slot C1|C2|C3 [--yes] [--port P]",
+                     "brelvantor-cli slots clear C1|C2|C3 [--yes] [--port P]"}),
+        Text::Paragraph(
+            "The hammer's custom curve slots C1 to C3. Without an action they are shown. upload puts the "
+            "curve NAME of the local curve library into a slot, after the checks the desktop program makes: "
+            "the curve must be made for the hammer's type, an older hammer takes neither exponential nor "
+            "cubic curves, and no curve may sit in two slots. Replacing a filled slot, and emptying one, is "
+            "asked first on a terminal; without one, add --yes. Series measured with a replaced or emptied "
+            "curve are converted with its successor or the default curve afterwards. The slots are shown "
+            "again after every upload or clear."),
+        Text::Heading("Options"),
+        Text::List({{"-p, --port P", "port number, device path or IP:host:port (default: scan)"},
+                    {"--slot Cn", "the slot to upload into"},
+                    {"-y, --yes", "replace or empty without asking"}})};
+    return help;
+}
+
 int CmdSlots(CCliApp& app, Args args) {
     static const SOption options[] = {{"port", 'p', true}, {"slot", 0, true}, {"yes", 'y', false}};
     CArgParser parser;
     int exit = 0;
-    if (!ParseCommandArgs(parser, args, options, "slots", kSlotsHelp, exit)) return exit;
+    if (!ParseCommandArgs(parser, args, options, "slots", HelpSlots(), exit)) return exit;
     const auto& p = parser.Positionals();
     const std::string action = p.empty() ? "show" : p.front();
     app.Prompt().SetAssumeYes(parser.Has("yes"));

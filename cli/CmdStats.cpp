@@ -18,26 +18,6 @@
 
 namespace {
 
-const std::string kStatsHelp =
-    "Usage: brelvantor-cli stats get [--port P]\n"
-    "       brelvantor-cli stats set [--method mean|median] [--min N] [--max N]\n"
-    "                                [--upper N] [--lower N] [--port P]\n"
-    "\n"
-    "The custom statistics rule of a hammer that has one (the newer hammers): the\n"
-    "averaging method, the minimum and maximum number of impacts of a series, and\n"
-    "how many of the highest and lowest readings are cut off. set changes the values\n"
-    "given and keeps the others as the hammer holds them; the hammer decides whether\n"
-    "the rule is acceptable, and a refusal is explained. The rule is shown as the\n"
-    "hammer holds it afterwards.\n"
-    "\n"
-    "Options:\n"
-    "  -p, --port P       port number, device path or IP:host:port (default: scan)\n"
-    "      --method M     mean, or median (\"Median only\")\n"
-    "      --min N        minimum number of impacts\n"
-    "      --max N        maximum number of impacts\n"
-    "      --upper N      upper outliers cut off\n"
-    "      --lower N      lower outliers cut off\n";
-
 void PrintRule(const Device::SCustomStatistics& rule) {
     std::u16string method = Tools::StatisticsMethodName(rule.AveragingMode);
     if (method.empty()) method = Text::Format(u"%d", rule.AveragingMode);
@@ -63,12 +43,33 @@ int Read(CCliApp& app, CCliHammerSession& link, Device::SCustomStatistics& rule)
 
 }  // namespace
 
+const Text::HelpBlocks& HelpStats() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli stats get [--port P]",
+                     "brelvantor-cli stats set [--method mean|median] [--min N] [--max N] [--upper N] "
+                     "[--lower N] [--port P]"}),
+        Text::Paragraph(
+            "The custom statistics rule of a hammer that has one (the newer hammers): the averaging method, "
+            "the minimum and maximum number of impacts of a series, and how many of the highest and lowest "
+            "readings are cut off. set changes the values given and keeps the others as the hammer holds "
+            "them; the hammer decides whether the rule is acceptable, and a refusal is explained. The rule "
+            "is shown as the hammer holds it afterwards."),
+        Text::Heading("Options"),
+        Text::List({{"-p, --port P", "port number, device path or IP:host:port (default: scan)"},
+                    {"--method M", "mean, or median (\"Median only\")"},
+                    {"--min N", "minimum number of impacts"},
+                    {"--max N", "maximum number of impacts"},
+                    {"--upper N", "upper outliers cut off"},
+                    {"--lower N", "lower outliers cut off"}})};
+    return help;
+}
+
 int CmdStats(CCliApp& app, Args args) {
     static const SOption options[] = {{"port", 'p', true}, {"method", 0, true}, {"min", 0, true},
                                       {"max", 0, true},    {"upper", 0, true},  {"lower", 0, true}};
     CArgParser parser;
     int exit = 0;
-    if (!ParseCommandArgs(parser, args, options, "stats", kStatsHelp, exit)) return exit;
+    if (!ParseCommandArgs(parser, args, options, "stats", HelpStats(), exit)) return exit;
     const auto& p = parser.Positionals();
     if (p.empty() || (p.front() != "get" && p.front() != "set"))
         return UsageError("stats", p.empty() ? "say get or set" : "say get or set, not '" + p.front() + "'");

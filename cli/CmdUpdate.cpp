@@ -46,53 +46,15 @@ constexpr unsigned kIdLabelDevice = 62914;
 constexpr unsigned kIdDownloading = 22010;   // "Downloading %s"
 constexpr unsigned kIdNoSuchFolder = 62899;  // "The folder %s does not exist or is not a folder. ..."
 
-const std::string kServerHelp =
-    "The update server is the settings value UpdateServer (an address such as\n"
-    "ftp://user:password@host:21/; ftps:// for TLS; https:// for a web folder whose\n"
-    "index.txt lists its files), or the environment variable\n"
-    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server.\n"
-    "Signatures are trusted when made with the program's release keys or with a key\n"
-    "in the minisign public-key file named by the settings value UpdateKeys or by\n"
-    "BRELVANTOR_UPDATE_KEYS. Exit codes: 12 a signature or checksum that does not\n"
-    "hold, 15 the server not reached.\n";
-
-const std::string kUpdateHelp =
-    "Usage: brelvantor-cli update check [--json] [--log FILE]\n"
-    "       brelvantor-cli update download [-o DIR] [--json] [--log FILE]\n"
-    "\n"
-    "check looks on the update server for an installer of this program newer than\n"
-    "the one running and prints its version, file name and size, or that there is\n"
-    "none (exit 0 either way). download fetches that installer into DIR (default:\n"
-    "the current folder) with a progress bar when standard error is a terminal. The\n"
-    "file appears only complete and signed: an installer is offered only with its\n"
-    "signature (<installer>.minisig, made with a trusted key for that file and\n"
-    "version); when fewer or more bytes arrive than the server listed, the file does\n"
-    "not match its signature, or a checksum file published beside it\n"
-    "(<installer>.sha256) does not match, nothing is kept. Ctrl+C removes the\n"
-    "partial file. The installer is not started.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output DIR   the folder to download into\n"
-    "      --json         print the result as JSON: version (or null), file, size\n"
-    "      --log FILE     write the exchange with the server (commands and replies,\n"
-    "                     never the password) into FILE\n"
-    "\n" +
-    kServerHelp;
-
-const std::string kFirmwareHelp =
-    "Usage: brelvantor-cli firmware check [--port P] [--json]\n"
-    "\n"
-    "Identifies the hammer and looks on the update server for firmware and\n"
-    "operating-system packages newer than the ones installed. Prints the device\n"
-    "type code, the installed versions and the newest versions on the server.\n"
-    "Failed attempts to reach the server are counted as in the desktop program;\n"
-    "after many of them in a row a reminder is shown.\n"
-    "\n"
-    "Options:\n"
-    "  -p, --port P   port number, device path or IP:host:port (default: scan)\n"
-    "      --json     print the result as JSON: device_code, installed, firmware, os\n"
-    "\n" +
-    kServerHelp;
+const Text::SHelpBlock kServerHelp = Text::Paragraph(
+    "The update server is the settings value UpdateServer (an address such as "
+    "ftp://user:password@host:21/; ftps:// for TLS; https:// for a web folder whose "
+    "index.txt lists its files), or the environment variable "
+    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server. "
+    "Signatures are trusted when made with the program's release keys or with a key "
+    "in the minisign public-key file named by the settings value UpdateKeys or by "
+    "BRELVANTOR_UPDATE_KEYS. Exit codes: 12 a signature or checksum that does not "
+    "hold, 15 the server not reached.");
 
 std::string ProductName() {
     return Text::ToUtf8(Text::CFileVersionInfo::Program().Get(u"ProductName"));
@@ -227,11 +189,49 @@ int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::
 
 }  // namespace
 
+const Text::HelpBlocks& HelpUpdate() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli update check [--json] [--log FILE]",
+                     "brelvantor-cli update download [-o DIR] [--json] [--log FILE]"}),
+        Text::Paragraph(
+            "check looks on the update server for an installer of this program newer than the one running "
+            "and prints its version, file name and size, or that there is none (exit 0 either way). download "
+            "fetches that installer into DIR (default: the current folder) with a progress bar when standard "
+            "error is a terminal. The file appears only complete and signed: an installer is offered only "
+            "with its signature (<installer>.minisig, made with a trusted key for that file and version); "
+            "when fewer or more bytes arrive than the server listed, the file does not match its signature, "
+            "or a checksum file published beside it (<installer>.sha256) does not match, nothing is kept. "
+            "Ctrl+C removes the partial file. The installer is not started."),
+        Text::Heading("Options"),
+        Text::List({{"-o, --output DIR", "the folder to download into"},
+                    {"--json", "print the result as JSON: version (or null), file, size"},
+                    {"--log FILE",
+                     "write the exchange with the server (commands and replies, never the password) into FILE"}}),
+        kServerHelp};
+    return help;
+}
+
+const Text::HelpBlocks& HelpFirmware() {
+    static const Text::HelpBlocks help = {
+        Text::Usage({"brelvantor-cli firmware check [--port P] [--json]"}),
+        Text::Paragraph(
+            "Identifies the hammer and looks on the update server for firmware and operating-system packages "
+            "newer than the ones installed. Prints the device type code, the installed versions and the "
+            "newest "
+            "versions on the server. Failed attempts to reach the server are counted as in the desktop "
+            "program; after many of them in a row a reminder is shown."),
+        Text::Heading("Options"),
+        Text::List({{"-p, --port P", "port number, device path or IP:host:port (default: scan)"},
+                    {"--json", "print the result as JSON: device_code, installed, firmware, os"}}),
+        kServerHelp};
+    return help;
+}
+
 int CmdUpdate(CCliApp& app, Args args) {
     static const SOption options[] = {{"output", 'o', true}, {"json", 0, false}, {"log", 0, true}};
     CArgParser parser;
     int exit = 0;
-    if (!ParseCommandArgs(parser, args, options, "update", kUpdateHelp, exit)) return exit;
+    if (!ParseCommandArgs(parser, args, options, "update", HelpUpdate(), exit)) return exit;
     const auto& p = parser.Positionals();
     if (p.empty() || (p.front() != "check" && p.front() != "download"))
         return UsageError(
@@ -289,7 +289,7 @@ int CmdFirmware(CCliApp& app, Args args) {
     static const SOption options[] = {{"port", 'p', true}, {"json", 0, false}};
     CArgParser parser;
     int exit = 0;
-    if (!ParseCommandArgs(parser, args, options, "firmware", kFirmwareHelp, exit)) return exit;
+    if (!ParseCommandArgs(parser, args, options, "firmware", HelpFirmware(), exit)) return exit;
     const auto& p = parser.Positionals();
     if (p.empty() || p.front() != "check")
         return UsageError("firmware", p.empty() ? "say check" : "say check, not '" + p.front() + "'");

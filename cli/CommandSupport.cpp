@@ -7,14 +7,14 @@
 #include "text/FileReplace.h"
 
 bool ParseCommandArgs(CArgParser& parser, Args args, std::span<const SOption> options, const char* command,
-                      const std::string& help, int& exit) {
+                      const Text::HelpBlocks& help, int& exit) {
     std::string error;
     if (!parser.Parse(args, options, error)) {
         exit = UsageError(command, error);
         return false;
     }
     if (parser.HelpRequested()) {
-        Cli::Out(help + "\n" + ExitCodeHelp());
+        Cli::Out(Text::HelpText(help) + "\n" + ExitCodeHelp());
         exit = kExitOk;
         return false;
     }

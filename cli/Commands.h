@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/HelpPage.h"
+
 class CCliApp;
 
 using Args = std::span<const std::string>;
@@ -28,13 +30,29 @@ int CmdUpdate(CCliApp& app, Args args);
 int CmdFirmware(CCliApp& app, Args args);
 int CmdVersion(CCliApp& app, Args args);
 
-// Parses `args` for a subcommand; on -h/--help prints `help` and sets `exit`
-// to 0, on an error prints it with a hint and sets `exit` to 2. Returns
+// What each command's --help prints; the man page is made of them too.
+const Text::HelpBlocks& HelpPorts();
+const Text::HelpBlocks& HelpIdentify();
+const Text::HelpBlocks& HelpDownload();
+const Text::HelpBlocks& HelpDeleteAll();
+const Text::HelpBlocks& HelpShow();
+const Text::HelpBlocks& HelpExport();
+const Text::HelpBlocks& HelpSummary();
+const Text::HelpBlocks& HelpInfo();
+const Text::HelpBlocks& HelpCurves();
+const Text::HelpBlocks& HelpSlots();
+const Text::HelpBlocks& HelpStats();
+const Text::HelpBlocks& HelpUpdate();
+const Text::HelpBlocks& HelpFirmware();
+const Text::HelpBlocks& HelpVersion();
+
+// Parses `args` for a subcommand; on -h/--help prints `help` and the exit
+// codes and sets `exit` to 0, on an error prints it with a hint and sets `exit` to 2. Returns
 // whether the command should go on.
 class CArgParser;
 struct SOption;
 bool ParseCommandArgs(CArgParser& parser, Args args, std::span<const SOption> options, const char* command,
-                      const std::string& help, int& exit);
+                      const Text::HelpBlocks& help, int& exit);
 // A usage error of `command`: the message, a hint to --help; returns 2.
 int UsageError(const char* command, const std::string& message);
 

@@ -2,6 +2,10 @@
 // The exit codes of brelvantor-cli: one per kind of failure, so that a script
 // can tell a hammer that is not there from one that refused, and both from a
 // file it could not write.
+#include <string>
+#include <vector>
+
+#include "text/HelpPage.h"
 
 enum EExitCode : int {
     kExitOk = 0,
@@ -22,5 +26,7 @@ enum EExitCode : int {
     kExitServerUnreachable = 15,  // the update server cannot be reached, or broke off a transfer
 };
 
-// The table above as the help texts list it.
-const char* ExitCodeHelp();
+// The table above as the help texts and the man page list it.
+std::vector<Text::SHelpItem> ExitCodeItems();
+// "Exit codes:" and the table, for --help.
+std::string ExitCodeHelp();

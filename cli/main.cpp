@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "ArgParser.h"
+#include "BrelvantorVersion.h"
 #include "CliApp.h"
 #include "CliOutput.h"
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "platform/Console.h"
 #include "platform/UserFolders.h"
+#include "settings/ProgramHelp.h"
 #include "text/FileReplace.h"
 
 namespace {
@@ -18,57 +20,100 @@ namespace {
 struct SCommand {
     const char* name;
     int (*run)(CCliApp&, Args);
+    const Text::HelpBlocks& (*help)();
     const char* summary;
 };
 
 constexpr SCommand kCommands[] = {
-    {"ports", CmdPorts, "list the serial port table"},
-    {"identify", CmdIdentify, "identify the hammer"},
-    {"download", CmdDownload, "download every series into a project file"},
-    {"delete-all", CmdDeleteAll, "delete every series on the hammer"},
-    {"show", CmdShow, "print a project's series table"},
-    {"export", CmdExport, "export a project as text, CSV or JSON"},
-    {"summary", CmdSummary, "print the summary of a project's series"},
-    {"info", CmdInfo, "show or change a project's report information"},
-    {"curves", CmdCurves, "list, show, create and delete custom curves of the local library"},
-    {"slots", CmdSlots, "show, fill and empty the hammer's curve slots C1 to C3"},
-    {"stats", CmdStats, "read and write the hammer's custom statistics"},
-    {"update", CmdUpdate, "look for a newer version of this program on the update server, download it"},
-    {"firmware", CmdFirmware, "look for newer firmware of the hammer on the update server"},
-    {"version", CmdVersion, "print the program version"},
+    {"ports", CmdPorts, HelpPorts, "list the serial port table"},
+    {"identify", CmdIdentify, HelpIdentify, "identify the hammer"},
+    {"download", CmdDownload, HelpDownload, "download every series into a project file"},
+    {"delete-all", CmdDeleteAll, HelpDeleteAll, "delete every series on the hammer"},
+    {"show", CmdShow, HelpShow, "print a project's series table"},
+    {"export", CmdExport, HelpExport, "export a project as text, CSV or JSON"},
+    {"summary", CmdSummary, HelpSummary, "print the summary of a project's series"},
+    {"info", CmdInfo, HelpInfo, "show or change a project's report information"},
+    {"curves", CmdCurves, HelpCurves,
+     "list, show, create, fit and delete custom curves of the local library"},
+    {"slots", CmdSlots, HelpSlots, "show, fill and empty the hammer's curve slots C1 to C3"},
+    {"stats", CmdStats, HelpStats, "read and write the hammer's custom statistics"},
+    {"update", CmdUpdate, HelpUpdate,
+     "look for a newer version of this program on the update server, download it"},
+    {"firmware", CmdFirmware, HelpFirmware, "look for newer firmware of the hammer on the update server"},
+    {"version", CmdVersion, HelpVersion, "print the program version"},
 };
 
+const Text::SHelpBlock kAbout = Text::Paragraph(
+    "The headless jobs of Brelvantor: download from a Talvenbrecker hammer, keep projects, export and "
+    "summarise them, and manage curves and statistics.");
+const Text::SHelpBlock kPorts = Text::Paragraph(
+    "Hammer commands take --port P: a port number of the port table, a device path, or IP:HOST:PORT for a "
+    "hammer behind a serial-to-network bridge; without it the existing serial ports are scanned and the "
+    "first hammer that answers is used. Messages go to standard error, results to standard output; both "
+    "follow the language module chosen in the settings.");
+
 std::string MainHelp() {
-    std::string help =
-        "Usage: brelvantor-cli COMMAND [OPTIONS]\n"
-        "\n"
-        "The headless jobs of Brelvantor: download from a Talvenbrecker hammer, keep\n"
-        "projects, export and summarise them, and manage curves and statistics.\n"
-        "\n"
-        "Commands:\n";
+    std::vector<Text::SHelpItem> commands;
+    for (const SCommand& c : kCommands) commands.push_back({c.name, c.summary});
+    return Text::HelpText(
+               {Text::Usage({"brelvantor-cli COMMAND [OPTIONS]"}), kAbout, Text::Heading("Commands"),
+                Text::List(commands),
+                Text::Paragraph("Run 'brelvantor-cli COMMAND --help' for the options of a command."), kPorts,
+                Text::Heading("Environment"), Text::List(Settings::EnvironmentHelp(Settings::kCliProgram))}) +
+           "\n" + ExitCodeHelp();
+}
+
+// The man page: the same texts as --help, every command's in full.
+std::string ManPage() {
+    Text::HelpBlocks commands;
     for (const SCommand& c : kCommands) {
-        std::string name = c.name;
-        name.resize(12, ' ');
-        help += "  " + name + c.summary + "\n";
+        commands.push_back(Text::Subsection(c.name));
+        for (const Text::SHelpBlock& block : c.help()) commands.push_back(block);
     }
-    help +=
-        "\n"
-        "Run 'brelvantor-cli COMMAND --help' for the options of a command.\n"
-        "\n"
-        "Hammer commands take --port P: a port number of the port table, a device\n"
-        "path, or IP:HOST:PORT for a hammer behind a serial-to-network bridge; without\n"
-        "it the existing serial ports are scanned and the first hammer that answers is\n"
-        "used. Messages go to standard error, results to standard\n"
-        "output; both follow the language module chosen in the settings.\n"
-        "\n"
-        "Environment:\n"
-        "  BRELVANTOR_SETTINGS  the settings file\n"
-        "  BRELVANTOR_CURVES    the folder of the local curve library\n"
-        "  BRELVANTOR_PORTS     the port table, e.g. \"1=/dev/ttyACM0;9=IP:192.0.2.10:4001\"\n"
-        "  BRELVANTOR_UPDATE_SERVER  the update server, e.g. \"ftp://user:password@host:21/\"\n"
-        "\n";
-    help += ExitCodeHelp();
-    return help;
+    const Text::SManPage page{
+        "brelvantor-cli",
+        "headless downloads, exports, summaries and curves of the Talvenbrecker hammer",
+        BRELVANTOR_VERSION_TEXT,
+        BRELVANTOR_RELEASE_DATE,
+        {
+            {"SYNOPSIS",
+             {Text::Usage({"brelvantor-cli COMMAND [OPTIONS] [ARGUMENTS]", "brelvantor-cli COMMAND --help",
+                           "brelvantor-cli --help"})}},
+            {"DESCRIPTION", {kAbout, kPorts}},
+            {"COMMANDS", commands},
+            {"EXIT STATUS", {Text::List(ExitCodeItems())}},
+            {"ENVIRONMENT", {Text::List(Settings::EnvironmentHelp(Settings::kCliProgram))}},
+            {"FILES",
+             {Text::List(Settings::FilesHelp(Settings::kCliProgram)),
+              Text::Paragraph("Nothing is logged unless asked: download --log FILE writes every byte "
+                              "exchanged with the hammer as readable hex, --raw FILE keeps the download "
+                              "reply as it came; send both to support with a description of the fault.")}},
+            {"EXAMPLES",
+             {Text::Paragraph(
+                  "Download a hammer on the first USB serial port, look at the series and export them:"),
+              Text::Literal({"export BRELVANTOR_PORTS=\"1=/dev/ttyACM0\"", "brelvantor-cli identify --port 1",
+                             "brelvantor-cli download --port 1 -o today.zvh --export today.txt",
+                             "brelvantor-cli show today.zvh", "brelvantor-cli summary today.zvh --median",
+                             "brelvantor-cli export today.zvh --format csv -o today.csv"}),
+              Text::Paragraph("Fill in the report information and fit a curve to the lab's cores:"),
+              Text::Literal({"brelvantor-cli info today.zvh --set client=\"City of Bulach\" \\",
+                             "    --set standard=\"EN 12504-2\"",
+                             "brelvantor-cli curves fit cores.csv --kind poly2 --unit mpa \\",
+                             "    --name LAB1 --hammer N --save"}),
+              Text::Paragraph(
+                  "A nightly download in a script, which tells the failures apart by the exit status:"),
+              Text::Literal({"brelvantor-cli download -o \"site-$(date +%F).zvh\"", "case $? in", "  0) ;;",
+                             "  6) echo \"no hammer connected\" ;;",
+                             "  9) echo \"the hammer holds no series\" ;;",
+                             "  *) echo \"download failed\" ;;", "esac"}),
+              Text::Paragraph("Try it without a hammer, with the simulated one:"),
+              Text::Literal({"brelvantor-sim --state new-format-L --link /tmp/hammer &",
+                             "BRELVANTOR_PORTS=1=/tmp/hammer brelvantor-cli download -o demo.zvh"})}},
+            {"SEE ALSO",
+             {Text::Paragraph("brelvantor(1), brelvantor-sim(1); the user manual "
+                              "/usr/share/brelvantor/BRELVANTOR_ENU.pdf (German: BRELVANTOR_DEU.pdf).")}},
+        }};
+    return Text::ManPageRoff(page);
 }
 
 }  // namespace
@@ -82,6 +127,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string& command = args[0];
+    // For the build, which makes the man page of the same texts as --help.
+    if (command == "--man") {
+        Cli::Out(ManPage());
+        return kExitOk;
+    }
     if (command == "-h" || command == "--help" || command == "help") {
         Cli::Out(MainHelp());
         return kExitOk;

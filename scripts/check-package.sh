@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package and tries it the way a user would: in a fresh
-# Debian root (made with mmdebstrap, packages from the Debian mirror through
-# apt), `apt-get install` it, which pulls in exactly what its Depends name,
-# start both programs, and remove it again, checking that nothing of it stays.
+# Builds the Debian package, checks it with lintian (no error or warning may be
+# left), checks the hardening of its programs and its man pages against their
+# --help, and tries it the way a user would: in a fresh Debian root (made with
+# mmdebstrap, packages from the Debian mirror through apt), `apt-get install`
+# it, which pulls in exactly what its Depends name, start both programs, and
+# remove it again, checking that nothing of it stays.
 #
 # The minimal root is bootstrapped once and kept as a tarball in
 # ${XDG_CACHE_HOME:-~/.cache}/brelvantor/; every run unpacks a new copy.
@@ -15,16 +17,38 @@ suite=${BRELVANTOR_CHECK_SUITE:-bookworm}
 if [ "$(id -u)" -ne 0 ]; then echo "check-package: needs root (chroot)" >&2; exit 2; fi
 command -v mmdebstrap >/dev/null || { echo "check-package: needs mmdebstrap (apt-get install mmdebstrap)" >&2; exit 2; }
 
+command -v lintian >/dev/null || { echo "check-package: needs lintian (scripts/install-deps.sh)" >&2; exit 2; }
+
 deb=${1:-$(scripts/package.sh | tail -1)}
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 dpkg-deb --field "$deb" Package Version Depends
+
+echo "--- lintian"
+# Errors and warnings fail; overrides, each with its reason, are in dist/debian/lintian-overrides.
+lintian --fail-on error,warning --display-info "$deb"
+echo "lintian: no errors or warnings"
+
+unpacked=$(mktemp -d "${TMPDIR:-/tmp}/brelvantor-deb-XXXXXX")
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+echo "--- hardening"
+if command -v hardening-check >/dev/null; then
+  # What the release build asks for: PIE, stack protector, fortified functions,
+  # full RELRO with immediate binding. Control-flow protection is not among its
+  # flags (yet), so it is not checked; stack-clash probes are only reported.
+  hardening-check --nocfprotection "$unpacked"/usr/bin/*
+else
+  echo "note: hardening-check (devscripts) not installed, skipped"
+fi
+echo "--- man pages"
+python3 tests/install/check-man.py "$unpacked/usr/bin" "$unpacked/usr/share/man/man1" "$PWD"
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/brelvantor
 base=$cache/$suite-apt.tar
 if [ ! -s "$base" ]; then
   mkdir -p "$cache"
   echo "bootstrapping a minimal $suite root (once) ..."
-  mmdebstrap --quiet --variant=apt --mode=root "$suite" "$base.part" http://deb.debian.org/debian
+  mmdebstrap --quiet --variant=apt --mode=root --format=tar "$suite" "$base.part" http://deb.debian.org/debian
   mv "$base.part" "$base"
 fi
 
@@ -33,7 +57,7 @@ cleanup() {
   for m in dev/pts dev proc; do umount "$root/$m" 2>/dev/null || true; done
   rm -rf --one-file-system "$root"
 }
-trap cleanup EXIT
+trap 'cleanup; rm -rf "$unpacked"' EXIT
 tar -xf "$base" -C "$root"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
@@ -56,6 +80,12 @@ in_root sh -c 'cd /tmp && QT_QPA_PLATFORM=offscreen brelvantor --screenshot /tmp
 test -s "$root/tmp/shot.png" || { echo "FAIL: brelvantor --screenshot made no picture"; exit 1; }
 echo "screenshot: $(du -k "$root/tmp/shot.png" | cut -f1) KiB"
 
+echo "--- manuals"
+# The manuals as installed: pages, contents, index, and the worked examples
+# against the numbers the programs of the same build compute.
+bash tests/docs/check-manual.sh "$root/usr/share/brelvantor" "${BRELVANTOR_CHECK_BIN:-build/release/bin}" \
+  docs/manual sim/states/worked-examples.json
+
 echo "--- remove"
 files=$(in_root dpkg -L brelvantor | while read -r f; do [ -f "$root$f" ] && echo "$f"; done)
 in_root apt-get purge -y -qq brelvantor >/dev/null
@@ -64,4 +94,4 @@ if [ -n "$left" ] || [ -e "$root/usr/share/brelvantor" ]; then
   echo "FAIL: left behind after removal:"; echo "$left"; exit 1
 fi
 echo "removed cleanly ($(wc -w <<<"$files") files)"
-echo "check-package: OK"
+echo "check-package: OK ($SECONDS s)"

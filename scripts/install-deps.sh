@@ -9,11 +9,15 @@ packages=(
   nlohmann-json3-dev socat locales
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-translations-l10n libgl-dev
   libcurl4-openssl-dev libsodium-dev minisign libusb-1.0-0-dev libeigen3-dev libboost-math-dev python3 python3-pyftpdlib python3-openssl openssl xvfb xauth
-  desktop-file-utils appstream shared-mime-info help2man poppler-utils
+  desktop-file-utils appstream shared-mime-info man-db poppler-utils
+  pandoc weasyprint fonts-dejavu-core
 )
 # vsftpd is a peer of the update tests only: each test runs its own copy in the
 # foreground on a free port (see below for the system's service).
 packages+=(vsftpd)
+# The package check (scripts/check-package.sh): lintian, hardening-check from
+# devscripts, and mmdebstrap for the fresh Debian root it installs into.
+packages+=(lintian devscripts mmdebstrap)
 # The Windows build: the mingw-w64 cross compiler (posix threads), its tools,
 # Wine to run the Windows tests, and dpkg-dev for `apt-get source` (the
 # libraries Debian does not ship for mingw are built from Debian's sources;

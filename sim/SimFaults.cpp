@@ -81,29 +81,33 @@ bool ParseFault(const std::string& text, SSimFaults& faults, std::string& error)
     return ok;
 }
 
-const char* FaultHelp() {
-    return "  cut[=N]           application replies end after N bytes (default 8)\n"
-           "  crc               the download reply carries a wrong check value\n"
-           "  stall[=MS]        application replies pause for MS ms halfway (default 5000)\n"
-           "  stray[=N]         N noise bytes follow every reply (default 16)\n"
-           "  refuse            the download is refused (reply 01)\n"
-           "  format[=N]        a new-format download starts with format byte N (default 2)\n"
-           "  mute              nothing is ever answered\n"
-           "  gone-after[=N]    only the first N requests are answered (default 1); the\n"
-           "                    hammer then acts as if switched off\n"
-           "  garbage           every request is answered with noise\n"
-           "  device-error[=C]  application requests get device error code C, 240-255 (default 245)\n"
-           "  echo              text commands are echoed from the start\n"
-           "  prompt-stray[=B]  byte B (0-255) follows the text prompt (default 0x3E)\n"
-           "  late[=C]          the last byte of every reply (the LF of an echoed line) and\n"
-           "                    the stray noise arrive C character times after the rest\n"
-           "                    (default 3; a character time of the --line-rate, or of a\n"
-           "                    38400 baud line when unpaced), as from a USB adapter\n"
-           "  id-noise[=N]      the first N answers to the identification (default 1)\n"
-           "                    start with noise bytes\n"
-           "  keep-sending      a reply once started is sent to its end (at --line-rate):\n"
-           "                    requests meanwhile go unheard, and closing the port\n"
-           "                    does not stop it, as after an interrupted transfer\n";
+std::span<const SFaultDoc> FaultKinds() {
+    static constexpr SFaultDoc kinds[] = {
+        {"cut[=N]", "application replies end after N bytes (default 8)"},
+        {"crc", "the download reply carries a wrong check value"},
+        {"stall[=MS]", "application replies pause for MS ms halfway (default 5000)"},
+        {"stray[=N]", "N noise bytes follow every reply (default 16)"},
+        {"refuse", "the download is refused (reply 01)"},
+        {"format[=N]", "a new-format download starts with format byte N (default 2)"},
+        {"mute", "nothing is ever answered"},
+        {"gone-after[=N]",
+         "only the first N requests are answered (default 1); the hammer then acts as if switched off"},
+        {"garbage", "every request is answered with noise"},
+        {"device-error[=C]", "application requests get device error code C, 240-255 (default 245)"},
+        {"echo", "text commands are echoed from the start"},
+        {"prompt-stray[=B]", "byte B (0-255) follows the text prompt (default 0x3E)"},
+        {"late[=C]",
+         "the last byte of every reply (the LF of an echoed line) and the stray noise arrive C character "
+         "times "
+         "after the rest (default 3; a character time of the --line-rate, or of a 38400 baud line when "
+         "unpaced), as from a USB adapter"},
+        {"id-noise[=N]", "the first N answers to the identification (default 1) start with noise bytes"},
+        {"keep-sending",
+         "a reply once started is sent to its end (at --line-rate): requests meanwhile go unheard, and "
+         "closing "
+         "the port does not stop it, as after an interrupted transfer"},
+    };
+    return kinds;
 }
 
 }  // namespace Sim

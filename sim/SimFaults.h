@@ -1,6 +1,7 @@
 #pragma once
 // Faults the simulated hammer can inject, so that the program's handling of a
 // bad line or a misbehaving hammer can be tried without one.
+#include <span>
 #include <string>
 
 namespace Sim {
@@ -54,7 +55,12 @@ struct SSimFaults {
 // kind or a bad number.
 bool ParseFault(const std::string& text, SSimFaults& faults, std::string& error);
 
-// The fault kinds with their meaning, for --help.
-const char* FaultHelp();
+// A fault kind as --fault takes it ("cut[=N]") and what it does.
+struct SFaultDoc {
+    const char* kind;
+    const char* meaning;
+};
+// Every fault kind, for --help and the man page.
+std::span<const SFaultDoc> FaultKinds();
 
 }  // namespace Sim

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "BrelvantorVersion.h"
 #include "SimFaults.h"
@@ -15,6 +16,8 @@
 #include "StateFiles.h"
 #include "StateJson.h"
 #include "settings/InstallLayout.h"
+#include "settings/ProgramHelp.h"
+#include "text/HelpPage.h"
 
 namespace {
 
@@ -26,51 +29,100 @@ extern "C" void OnSignal(int) {
     if (g_Beside) g_Beside->RequestStop();
 }
 
+const Text::SHelpBlock kUsage = Text::Usage({"brelvantor-sim [OPTIONS]"});
+
+const Text::SHelpBlock kAbout = Text::Paragraph(
+    "Simulates a Talvenbrecker hammer on a pseudo-terminal. The first line written to standard output is the "
+    "path of the terminal; open it like a serial port (for example with BRELVANTOR_PORTS=\"1=/dev/pts/7\"). "
+    "The simulator answers the hammer's requests until it is ended with Ctrl+C or SIGTERM, and keeps serving "
+    "when the program closes the port and opens it again.");
+
+const Text::SHelpBlock kOptions = Text::List({
+    {"--state FILE",
+     "the hammer's state: identity, format, series, curve slots, custom statistics, clock (JSON). FILE may "
+     "also name one of the example hammers that come with the program, such as new-format-L or old-format-N; "
+     "they are installed in share/brelvantor/states/ next to the program's bin folder "
+     "(/usr/share/brelvantor/states/ from the package) and lie in sim/states/ of the source"},
+    {"--format old|new", "without --state: an empty hammer of this format (default new)"},
+    {"--dump FILE",
+     "write the state back as JSON on exit, with what the hammer was sent: clock, curve slots, statistics, "
+     "deletions, link-off"},
+    {"--link PATH", "make PATH a symbolic link to the terminal (removed on exit)"},
+    {"--tcp HOST:PORT",
+     "serve on TCP instead of a terminal, as a hammer behind a serial-to-network bridge (port 0: any free "
+     "port); the line printed is then IP:HOST:PORT"},
+    {"--pty",
+     "with --tcp: serve on a terminal too (one hammer, two lines); its path is printed first, then "
+     "IP:HOST:PORT"},
+    {"--line-rate N",
+     "send at most N bytes per second (3840 is a 38400 baud line); default: as fast as the terminal takes "
+     "them"},
+    {"--fault KIND[=N]", "inject a fault (repeatable); the kinds are listed below"},
+    {"--print-size", "print the size of the download reply for the state and exit"},
+    {"-v, --verbose", "describe every request on standard error"},
+    {"-h, --help", "this text"},
+    {"--version", "the program's version"},
+});
+
+Text::SHelpBlock FaultList() {
+    std::vector<Text::SHelpItem> items;
+    for (const Sim::SFaultDoc& fault : Sim::FaultKinds()) items.push_back({fault.kind, fault.meaning});
+    return Text::List(std::move(items));
+}
+
+const Text::SHelpBlock kFaultScope = Text::Paragraph(
+    "Reply faults (cut, stall) apply to every reply to an application request (0xD1), crc to the download.");
+const Text::SHelpBlock kDeviceErrors = Text::Paragraph(
+    "Device error codes: 0xF3 unknown request, 0xF4 request of the wrong length or form for this hammer's "
+    "format; 0xF0 answers the resynchronisation frame.");
+const Text::SHelpBlock kExample =
+    Text::Literal({"brelvantor-sim --state new-format-L --link /tmp/hammer \\",
+                   "               --dump /tmp/hammer-after.json --line-rate 3840"});
+
 void PrintHelp() {
-    std::printf(
-        "Usage: brelvantor-sim [options]\n"
-        "\n"
-        "Simulates a Talvenbrecker hammer on a pseudo-terminal. The first line written\n"
-        "to standard output is the path of the terminal; open it like a serial port\n"
-        "(for example with BRELVANTOR_PORTS=\"1=/dev/pts/7\"). The simulator answers the\n"
-        "hammer's requests until it is ended with Ctrl+C or SIGTERM, and keeps serving\n"
-        "when the program closes the port and opens it again.\n"
-        "\n"
-        "Options:\n"
-        "  --state FILE       the hammer's state: identity, format, series, curve slots,\n"
-        "                     custom statistics, clock (JSON). FILE may also name one of\n"
-        "                     the example hammers that come with the program, such as\n"
-        "                     new-format-L or old-format-N; they are installed in\n"
-        "                     share/brelvantor/states/ next to the program's bin folder\n"
-        "                     (/usr/share/brelvantor/states/ from the package) and lie\n"
-        "                     in sim/states/ of the source\n"
-        "  --format old|new   without --state: an empty hammer of this format (default new)\n"
-        "  --dump FILE        write the state back as JSON on exit, with what the hammer\n"
-        "                     was sent: clock, curve slots, statistics, deletions, link-off\n"
-        "  --link PATH        make PATH a symbolic link to the terminal (removed on exit)\n"
-        "  --tcp HOST:PORT    serve on TCP instead of a terminal, as a hammer behind a\n"
-        "                     serial-to-network bridge (port 0: any free port); the\n"
-        "                     line printed is then IP:HOST:PORT\n"
-        "  --pty              with --tcp: serve on a terminal too (one hammer, two\n"
-        "                     lines); its path is printed first, then IP:HOST:PORT\n"
-        "  --line-rate N      send at most N bytes per second (3840 is a 38400 baud line);\n"
-        "                     default: as fast as the terminal takes them\n"
-        "  --fault KIND[=N]   inject a fault (repeatable):\n"
-        "%s"
-        "                     Reply faults (cut, stall) apply to every reply to an\n"
-        "                     application request (0xD1), crc to the download.\n"
-        "  --print-size       print the size of the download reply for the state and exit\n"
-        "  -v, --verbose      describe every request on standard error\n"
-        "  -h, --help         this text\n"
-        "  --version          the program's version\n"
-        "\n"
-        "Device error codes: 0xF3 unknown request, 0xF4 request of the wrong length or\n"
-        "form for this hammer's format; 0xF0 answers the resynchronisation frame.\n"
-        "\n"
-        "Example:\n"
-        "  brelvantor-sim --state new-format-L --link /tmp/hammer \\\n"
-        "                 --dump /tmp/hammer-after.json --line-rate 3840\n",
-        Sim::FaultHelp());
+    std::fputs(Text::HelpText({kUsage, kAbout, Text::Heading("Options"), kOptions, Text::Heading("Faults"),
+                               FaultList(), kFaultScope, kDeviceErrors, Text::Heading("Example"), kExample})
+                   .c_str(),
+               stdout);
+}
+
+// For the build, which makes the man page of the same texts as --help.
+void PrintManPage() {
+    const Text::SManPage page{
+        "brelvantor-sim",
+        "a simulated Talvenbrecker hammer on a pseudo-terminal",
+        BRELVANTOR_VERSION_TEXT,
+        BRELVANTOR_RELEASE_DATE,
+        {
+            {"SYNOPSIS", {kUsage}},
+            {"DESCRIPTION",
+             {kAbout,
+              Text::Paragraph("It lets the desktop program, brelvantor-cli and their tests be tried "
+                              "without a hammer, and injects faults a real line or hammer may show."),
+              kDeviceErrors}},
+            {"OPTIONS", {kOptions}},
+            {"FAULTS",
+             {Text::Paragraph("--fault KIND[=N] takes one of these kinds; N replaces the default."),
+              FaultList(), kFaultScope}},
+            {"EXIT STATUS",
+             {Text::List({{"0", "ended by a signal after serving, or --print-size, --help or --version"},
+                          {"1",
+                           "the state file cannot be read, the terminal or TCP port cannot be opened, "
+                           "or the --dump file cannot be written"},
+                          {"2", "bad arguments"}})}},
+            {"FILES", {Text::List(Settings::FilesHelp(Settings::kSimProgram))}},
+            {"EXAMPLES",
+             {Text::Paragraph("A hammer with series on a stable path, and a download from it:"),
+              Text::Literal({"brelvantor-sim --state new-format-L --link /tmp/hammer &",
+                             "BRELVANTOR_PORTS=1=/tmp/hammer brelvantor-cli download -o demo.zvh"}),
+              Text::Paragraph("A hammer behind a network bridge whose replies break off:"),
+              Text::Literal({"brelvantor-sim --state old-format-N --tcp 127.0.0.1:4001 \\",
+                             "    --fault cut=40", "brelvantor-cli identify --port IP:127.0.0.1:4001"}),
+              Text::Paragraph("Paced like a real line, with what the hammer was sent written back:"),
+              kExample}},
+            {"SEE ALSO", {Text::Paragraph("brelvantor(1), brelvantor-cli(1).")}},
+        }};
+    std::fputs(Text::ManPageRoff(page).c_str(), stdout);
 }
 
 // The example hammers: in the program's data folder, beside the program in
@@ -105,6 +157,9 @@ int main(int argc, char** argv) {
         std::string v;
         if (arg == "-h" || arg == "--help") {
             PrintHelp();
+            return 0;
+        } else if (arg == "--man") {
+            PrintManPage();
             return 0;
         } else if (arg == "--version") {
             std::printf("brelvantor-sim %s\n", BRELVANTOR_VERSION_TEXT);

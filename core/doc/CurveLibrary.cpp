@@ -163,6 +163,15 @@ bool CCurveLibrary::ContainsEqual(const TConvCust& curve) const {
                        [&](const TConvCust& c) { return c.IsEqualCurve(curve); });
 }
 
+int CCurveLibrary::ImportCurveFile(const fs::path& file) {
+    const std::optional<TConvCust> curve = ReadCurveFile(file);
+    if (!curve) return kNotACurveFile;
+    if (!ContainsEqual(*curve) && !Save(*curve, false)) return kNotStored;
+    for (int i = 0; i < Count(); ++i)
+        if (m_curves[static_cast<std::size_t>(i)].IsEqualCurve(*curve)) return i;
+    return kNotStored;
+}
+
 std::vector<int> CCurveLibrary::PositionsByName() const {
     return ::PositionsByName(m_curves);
 }

@@ -55,6 +55,14 @@ class CCurveLibrary {
     // the store is full (nothing is saved then).
     int AddCustomCurve(const TConvCust& curve, int preferredId);
 
+    // A curve file from elsewhere (opened from the file manager) joins the
+    // library under a free file name, unless an equal curve is there already.
+    // Returns the curve's library position, kNotACurveFile when the file cannot
+    // be read as a curve, or kNotStored when it could not be saved (shown).
+    static constexpr int kNotACurveFile = -1;
+    static constexpr int kNotStored = -2;
+    int ImportCurveFile(const std::filesystem::path& file);
+
     const std::vector<TConvCust>& Curves() const { return m_curves; }
     int Count() const { return static_cast<int>(m_curves.size()); }
     bool ContainsEqual(const TConvCust& curve) const;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "app/CommandLine.h"
 #include "app/ErrorReporter.h"
@@ -84,11 +85,19 @@ bool CBrelvantorApp::InitInstance(const CCommandLine& commandLine, bool show) {
         const QByteArray name = QFile::encodeName(*commandLine.Project());
         project = std::filesystem::path(std::string(name.constData(), static_cast<std::size_t>(name.size())));
     }
+    // A curve file (opened from the file manager) goes to the curve library
+    // once the window is up; it is no project.
+    std::optional<std::filesystem::path> curve;
+    if (project && commandLine.Project()->endsWith(QStringLiteral(".zvc"), Qt::CaseInsensitive))
+        curve.swap(project);
     // The project of the command line is part of making the window.
     m_mainFrame->ApplyCommandLine(commandLine.Energy(), project);
     if (show) {
         m_mainFrame->show();
         m_mainFrame->raise();
+        if (curve && !commandLine.Screenshot())
+            QTimer::singleShot(0, m_mainFrame.get(),
+                               [frame = m_mainFrame.get(), file = *curve] { frame->OpenCurveFile(file); });
     }
     return true;
 }

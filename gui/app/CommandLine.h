@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 
 class CCommandLine {
   public:
@@ -32,6 +33,10 @@ class CCommandLine {
     const QString& Error() const { return m_error; }
 
     static bool IsEnergySwitch(const QString& argument);
+
+    // What --help prints, and the man page made of the same texts.
+    static std::string HelpText();
+    static std::string ManPage();
 
   private:
     bool m_energy = false;

@@ -26,7 +26,9 @@
 #include "app/QtTranslations.h"
 #include "app/ReportInfoDlg.h"
 #include "device/VantrelDevice.h"
+#include "doc/CurveLibrary.h"
 #include "doc/HammerDoc.h"
+#include "platform/Utf8Path.h"
 #include "settings/AppSettings.h"
 #include "settings/LabInfo.h"
 #include "text/UserPrompt.h"
@@ -47,7 +49,8 @@
 
 namespace {
 
-constexpr unsigned kIdLabNotSaved = 63433;  // the lab's details could not be saved
+constexpr unsigned kIdLabNotSaved = 63433;    // the lab's details could not be saved
+constexpr unsigned kIdNotACurveFile = 63650;  // "The file %s is not a Brelvantor curve file, ..."
 
 enum EMenu { kFile, kDevice, kEdit, kHelp };
 
@@ -181,14 +184,7 @@ CMainFrame::CMainFrame(SMainFrameContext context, QWidget* parent)
         CCustomStatDlg(m_connection, m_ctx.prompt, this).exec();
         UpdateCommandUi();
     });
-    SetCommandHandler(Cmd::kCustomCurves, [this] {
-        auto upload = [this](QWidget* parent, int position) {
-            CUploadCurveDlg dialog(m_doc->CurveLibrary(), position, m_connection, m_ctx.prompt, parent);
-            dialog.exec();
-        };
-        CUploadUserCurve library(*m_doc, m_ctx.prompt, upload, this);
-        library.exec();
-    });
+    SetCommandHandler(Cmd::kCustomCurves, [this] { OpenCurveLibrary(); });
     m_connection.SetFirmwareCheckFactory([this](Device::CVantrelDevice& device) {
         auto check = std::make_unique<CFirmwareUpdateCheck>(m_ctx.store, m_ctx.prompt, this);
         check->Start(device);
@@ -232,6 +228,29 @@ void CMainFrame::ApplyCommandLine(bool energy, const std::optional<std::filesyst
     if (project) m_doc->OpenProject(*project);
     UpdateTitle();
     UpdateCommandUi();
+}
+
+void CMainFrame::OpenCurveLibrary(int position) {
+    auto upload = [this](QWidget* parent, int at) {
+        CUploadCurveDlg dialog(m_doc->CurveLibrary(), at, m_connection, m_ctx.prompt, parent);
+        dialog.exec();
+    };
+    CUploadUserCurve library(*m_doc, m_ctx.prompt, upload, this);
+    if (position >= 0) library.Select(position);
+    library.exec();
+}
+
+void CMainFrame::OpenCurveFile(const std::filesystem::path& file) {
+    const int position = m_doc->Library().ImportCurveFile(file);
+    if (position == Doc::CCurveLibrary::kNotACurveFile) {
+        Text::SMessage message;
+        message.textId = kIdNotACurveFile;
+        message.text = UiText::Format(kIdNotACurveFile, Platform::PathToUtf8(file)).toStdU16String();
+        message.icon = Text::MsgIcon::Error;
+        m_ctx.prompt.ShowMessage(message);
+        return;
+    }
+    if (position >= 0) OpenCurveLibrary(position);
 }
 
 // --- Commands, menus, toolbar ---------------------------------------------------------

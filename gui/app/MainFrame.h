@@ -62,6 +62,12 @@ class CMainFrame : public QMainWindow, public Device::CCallback {
     // Window creation step 2 and 7: "-Energy" and the project of the command line.
     void ApplyCommandLine(bool energy, const std::optional<std::filesystem::path>& project);
 
+    // A curve file from elsewhere joins the local curve library, which opens
+    // on it; a file that is no curve file is said.
+    void OpenCurveFile(const std::filesystem::path& file);
+    // Device > Custom curves...: the library, on the curve at `position` when given.
+    void OpenCurveLibrary(int position = -1);
+
     CHammerDoc& Doc() { return *m_doc; }
     CChildView* View() const { return m_view; }
     CHammerConnection& Connection() { return m_connection; }

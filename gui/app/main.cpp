@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "BrelvantorVersion.h"
 #include "app/BrelvantorApp.h"
@@ -108,33 +109,6 @@ int PrintPdf(CMainFrame& frame, const CCommandLine& commandLine) {
     return 0;
 }
 
-void PrintUsage() {
-    std::printf(
-        "Usage: brelvantor [-Energy] [PROJECT.zvh] [--log FILE]\n"
-        "                  [--screenshot FILE [--tab series|summary]]\n"
-        "                  [--print-pdf FILE [--tab series|summary] [--selection] [--report]]\n"
-        "       brelvantor --help | --version\n"
-        "\n"
-        "  -Energy            show the rebound energy values (any letter case, any position)\n"
-        "  PROJECT.zvh        the project to open\n"
-        "  --log FILE         write every byte exchanged with the hammer to FILE as\n"
-        "                     readable hex, for support\n"
-        "  --screenshot FILE  save a picture of the main window as PNG once it is painted,\n"
-        "                     print the start-up time in milliseconds and end\n"
-        "  --tab series|summary  the tab shown in the picture or printed (default series)\n"
-        "  --print-pdf FILE   print the tab to the PDF file FILE without a dialog and end;\n"
-        "                     exit status 1 when the project cannot be read or FILE cannot\n"
-        "                     be written, 3 when there is nothing to print (no series, or\n"
-        "                     none in the summary for --tab summary or --selection)\n"
-        "  --selection        with --print-pdf on the Series tab: print only the series\n"
-        "                     that are in the summary\n"
-        "  --report           with --print-pdf: the project's whole report (report\n"
-        "                     information, summary, series table, every series of the\n"
-        "                     summary in detail, a place to sign) instead of a tab\n"
-        "  -h, --help         this text\n"
-        "  --version          the program's version\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +122,12 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
         const CCommandLine early = CCommandLine::Parse(raw);
         if (early.Help()) {
-            PrintUsage();
+            std::fputs(CCommandLine::HelpText().c_str(), stdout);
+            return 0;
+        }
+        // For the build, which makes the man page of the same texts as --help.
+        if (argc == 2 && std::string(argv[1]) == "--man") {
+            std::fputs(CCommandLine::ManPage().c_str(), stdout);
             return 0;
         }
         if (early.Version()) {

@@ -390,6 +390,39 @@ TEST_F(CurveDialogs, CustomCurvesCommandOpensTheLibrary) {
     EXPECT_EQ(opened, QStringLiteral("curveLibraryDialog"));
 }
 
+// A curve file opened from the file manager (brelvantor X.zvc) joins the
+// library, which opens on it; a file that is no curve is said, by its name.
+TEST_F(CurveDialogs, CurveFileOpensInTheLibrary) {
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(frame.Doc().SaveCurveFile(Tools::CheckNewCurve({.name = u"Alpha", .c = 1}).curve));
+    const fs::path mail = m_dir / "mail";
+    fs::create_directories(mail);
+    fs::copy_file(frame.Doc().Library().FileOf(0), mail / "alpha.zvc");
+    ASSERT_TRUE(frame.Doc().SaveCurveFile(Tools::CheckNewCurve({.name = u"Zeta", .c = 2}).curve));
+    fs::rename(m_dir / "curves" / "Zeta.zvc", mail / "Zeta.zvc");
+    frame.Doc().LoadCurveLibrary();
+    for (const char* file : {"Zeta.zvc", "alpha.zvc"}) {
+        QString selected;
+        WhenModal([&](QWidget* modal) {
+            auto* library = qobject_cast<CUploadUserCurve*>(modal);
+            ASSERT_NE(library, nullptr);
+            selected = library->List()->currentText();
+            library->reject();
+        });
+        frame.OpenCurveFile(mail / file);
+        EXPECT_EQ(selected,
+                  file == std::string("Zeta.zvc") ? QStringLiteral("Zeta") : QStringLiteral("Alpha"));
+    }
+    EXPECT_TRUE(fs::exists(m_dir / "curves" / "Zeta.zvc"));
+    EXPECT_EQ(frame.Doc().CurveLibrary().size(), 2u);
+    EXPECT_TRUE(m_prompt.shown.empty());
+
+    frame.OpenCurveFile(m_dir / "mail");
+    ASSERT_EQ(m_prompt.shown.size(), 1u);
+    EXPECT_EQ(m_prompt.shown[0].textId, 63650u);
+    EXPECT_NE(m_prompt.shown[0].text.find(u"mail"), std::u16string::npos);
+}
+
 // "Save on Talvenbrecker..." puts the selected library curve up for the
 // hammer's slots, read afresh from the simulated hammer.
 TEST_F(CurveDialogs, SaveOnTalvenbreckerOffersTheSelectedCurveForTheSlots) {

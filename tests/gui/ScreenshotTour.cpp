@@ -4,7 +4,10 @@
 // window empty and after a download (both tabs, English and German), the
 // wizard's two pages during and after a search, the progress window, the
 // settings dialog in English and German, the about box, and the curve slots
-// and custom statistics of a hammer in both languages.
+// and custom statistics of a hammer in both languages. The wizard, the
+// progress, the main window and the report information are taken in German
+// too, with crops of the toolbar, the table and the summary: the build takes
+// the manuals' pictures with this tour (docs/manual/make-pictures.sh).
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (with
 // xvfb-run and QT_QPA_PLATFORM=xcb the pictures carry the desktop's style).
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolBar>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +31,7 @@
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
 #include "app/ProgressDlg.h"
+#include "app/ReportInfoDlg.h"
 #include "app/StderrPrompt.h"
 #include "device/PortTable.h"
 #include "doc/HammerDoc.h"
@@ -50,7 +55,7 @@ namespace {
 
 QString g_folder;
 int g_failures = 0;
-void Save(QWidget* widget, const char* name);
+void Save(QWidget* widget, const char* name, const QRect& crop = QRect());
 
 // The curve slots and the custom statistics of a hammer whose C1 alone holds
 // a curve; `suffix` is "" or "-de". The window's connection is moved to it.
@@ -84,11 +89,116 @@ void ToolPictures(CMainFrame& frame, Text::IUserPrompt& prompt, const char* suff
     frame.Connection().Disconnect();
 }
 
-void Save(QWidget* widget, const char* name) {
+// File > Report information... filled in for a job; `suffix` is "" or "-de".
+void ReportInfoPicture(CMainFrame& frame, const std::string& suffix) {
+    const bool german = suffix == "-de";
+    Doc::TReportInfo info;
+    if (german)
+        info.fields = {u"Stadt Bulach, Tiefbauamt",
+                       u"Glattbr\u00fccke",
+                       u"Pfeiler 3, Nordseite",
+                       u"EN 12504-2",
+                       u"Anna Muster",
+                       u"TB-L-20417",
+                       u"2026-11-30",
+                       u"80.5 Q",
+                       u"Oberfl\u00e4che vor der Pr\u00fcfung geschliffen.\nTemperatur 8 \u00b0C."};
+    else
+        info.fields = {u"City of Bulach, civil engineering",
+                       u"Glatt bridge",
+                       u"Pier 3, north face",
+                       u"EN 12504-2",
+                       u"Anna Muster",
+                       u"TB-L-20417",
+                       u"2026-11-30",
+                       u"80.5 Q",
+                       u"Surface ground before testing.\nTemperature 8 \u00b0C."};
+    const Settings::TLabInfo lab =
+        german ? Settings::TLabInfo{u"Pr\u00fcflabor Nord AG", u"Kai 7\n8001 Z\u00fcrich", u""}
+               : Settings::TLabInfo{u"Testlab North AG", u"Quay 7\n8001 Zurich", u""};
+    CReportInfoDlg dialog(info, lab, &frame);
+    dialog.show();
+    Save(&dialog, ("report-information" + suffix + ".png").c_str());
+}
+
+// The wizard's pages, the download's progress and the main window after it,
+// in the current language; `suffix` is "" or "-de".
+void DevicePictures(CMainFrame& frame, Text::IUserPrompt& prompt, const std::string& suffix) {
+    // The wizard: its communication page, the result page while the search
+    // waits for a hammer that does not answer, and once a hammer was found.
+    {
+        Sim::SSimFaults mute;
+        mute.Mute = true;
+        CSimLine silent(LoadState("new-format-L.json"), mute);
+        Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + silent.Path()));
+        CDevSelectSheet wizard(Ids::kWizardCaption, &frame, 0, prompt, fs::path());
+        wizard.resize(560, 470);
+        wizard.show();
+        Save(&wizard, ("wizard-port" + suffix + ".png").c_str());
+        wizard.button(QWizard::NextButton)->click();
+        WaitFor([&] { return !wizard.ResultPage()->StatusField()->toPlainText().isEmpty(); }, 10000);
+        Save(&wizard, ("wizard-searching" + suffix + ".png").c_str());
+        wizard.reject();
+    }
+    {
+        CSimLine hammer(LoadState("new-format-L.json"));
+        Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + hammer.Path()));
+        CDevSelectSheet wizard(Ids::kWizardCaption, &frame, 0, prompt, fs::path());
+        wizard.resize(560, 470);
+        wizard.show();
+        wizard.button(QWizard::NextButton)->click();
+        WaitFor(
+            [&] {
+                return wizard.currentId() == CDevSelectSheet::kResultPage &&
+                       !wizard.ResultPage()->IsSearching();
+            },
+            30000);
+        Save(&wizard, ("wizard-result" + suffix + ".png").c_str());
+        wizard.reject();
+    }
+
+    // A download of many series over a line slow enough to watch.
+    CSimLine line(LoadState("large.json"), {}, 24000);
+    Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + line.Path()));
+    // Later connections of the tour go through the same script.
+    static SWizardScript script;
+    frame.Connection().SetWizardRunner(std::ref(script));
+    bool progressSaved = false;
+    const QObject receiver;  // ends the connection before `progressSaved` goes
+    QObject::connect(frame.ProgressDialog(), &CProgressDlg::positionChanged, &receiver, [&](int percent) {
+        if (!progressSaved && percent >= 40 && percent < 100) {
+            progressSaved = true;
+            Save(frame.ProgressDialog(), ("progress" + suffix + ".png").c_str());
+        }
+    });
+    frame.OnCommand(Cmd::kDownloadAll);
+    if (!progressSaved) {
+        std::fprintf(stderr, "the progress window was not seen between 40 and 99 %%\n");
+        ++g_failures;
+    }
+    Save(&frame, ("main-download" + suffix + ".png").c_str());
+    // The menus and the toolbar's buttons, and the table's first rows and
+    // columns, each at a size that stays readable on paper.
+    QToolBar* tools = frame.ToolBar();
+    const int right = tools->widgetForAction(tools->actions().back())->geometry().right() + 12;
+    Save(&frame, ("main-toolbar" + suffix + ".png").c_str(),
+         QRect(0, 0, right, tools->geometry().bottom() + 1));
+    Save(&frame, ("main-table" + suffix + ".png").c_str(),
+         QRect(0, tools->geometry().bottom() + 1, 690, 330));
+    frame.View()->Sheet()->setCurrentIndex(1);
+    Save(&frame, ("main-summary" + suffix + ".png").c_str());
+    frame.View()->Sheet()->setCurrentIndex(0);
+    frame.Connection().Disconnect();
+    frame.Doc().SetModified(false);
+}
+
+// `crop`, when given, is the part of the widget the text explains: a manual
+// prints it at the width of a page, where a whole window's text is too small.
+void Save(QWidget* widget, const char* name, const QRect& crop) {
     // Let layouts settle and everything paint once.
     WaitFor([] { return false; }, 150);
     const QString file = g_folder + QLatin1Char('/') + QLatin1String(name);
-    if (widget->grab().save(file, "PNG")) {
+    if (widget->grab(crop.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : crop).save(file, "PNG")) {
         std::printf("%s\n", file.toLocal8Bit().constData());
     } else {
         std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());
@@ -96,14 +206,17 @@ void Save(QWidget* widget, const char* name) {
     }
 }
 
-// The Summary tab over `count` series of a wall, in the window `width` wide.
-void SaveSummary(CMainFrame& frame, int count, bool median, int width, const char* name) {
+// The Summary tab over `count` series of a wall, in the window `width` wide;
+// `pageOnly` keeps the tab's page alone, without menus and status bar.
+void SaveSummary(CMainFrame& frame, int count, bool median, int width, const char* name,
+                 bool pageOnly = false) {
     CHammerDoc& doc = frame.Doc();
     doc.SetModified(false);
     doc.TakeOverDownload(GuiFixture::MakeSeries(count));
     CHammerData& data = doc.WorkingData();
-    static const char16_t* const kNames[] = {u"Wall A north", u"Wall A south", u"Column C3", u"Slab level 2",
-                                             u"Beam B7 underside near support", u"Wall B"};
+    static const char16_t* const kNames[] = {
+        u"Wall A north", u"Wall A south", u"Column C3", u"Slab level 2", u"Beam B7 underside near support",
+        u"Wall B"};
     if (count <= 12)
         for (int i = 0; i < data.GetCount(); ++i) data.SetName(i, kNames[i % 6]);
     doc.Summary().BuildSummary(data);
@@ -113,7 +226,13 @@ void SaveSummary(CMainFrame& frame, int count, bool median, int width, const cha
     const QSize old = frame.size();
     frame.resize(width, 760);
     frame.View()->Sheet()->setCurrentIndex(1);
-    Save(&frame, name);
+    if (pageOnly) {
+        WaitFor([] { return false; }, 150);
+        QWidget* page = frame.View()->Sheet()->currentWidget();
+        Save(page, name);
+    } else {
+        Save(&frame, name);
+    }
     frame.resize(old);
     doc.SetModified(false);
 }
@@ -174,7 +293,8 @@ void CurveShots(CMainFrame& frame, Text::IUserPrompt& prompt, const std::string&
         Save(&view, ("curve-view-psi" + suffix + ".png").c_str());
     }
     {
-        CUploadUserCurve library(doc, prompt, [](QWidget*, int) {}, &frame);
+        CUploadUserCurve library(
+            doc, prompt, [](QWidget*, int) {}, &frame);
         library.show();
         Save(&library, ("curve-library" + suffix + ".png").c_str());
     }
@@ -209,62 +329,9 @@ int main(int argc, char** argv) {
         frame.resize(1180, 720);
         Save(&frame, "main-empty.png");
 
-        // The wizard: its communication page, the result page while the search
-        // waits for a hammer that does not answer, and once a hammer was found.
-        {
-            Sim::SSimFaults mute;
-            mute.Mute = true;
-            CSimLine silent(LoadState("new-format-L.json"), mute);
-            Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + silent.Path()));
-            CDevSelectSheet wizard(Ids::kWizardCaption, &frame, 0, prompt, fs::path());
-            wizard.resize(560, 470);
-            wizard.show();
-            Save(&wizard, "wizard-port.png");
-            wizard.button(QWizard::NextButton)->click();
-            WaitFor([&] { return !wizard.ResultPage()->StatusField()->toPlainText().isEmpty(); }, 10000);
-            Save(&wizard, "wizard-searching.png");
-            wizard.reject();
-        }
-        {
-            CSimLine hammer(LoadState("new-format-L.json"));
-            Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + hammer.Path()));
-            CDevSelectSheet wizard(Ids::kWizardCaption, &frame, 0, prompt, fs::path());
-            wizard.resize(560, 470);
-            wizard.show();
-            wizard.button(QWizard::NextButton)->click();
-            WaitFor(
-                [&] {
-                    return wizard.currentId() == CDevSelectSheet::kResultPage &&
-                           !wizard.ResultPage()->IsSearching();
-                },
-                30000);
-            Save(&wizard, "wizard-result.png");
-            wizard.reject();
-        }
-
-        // A download of many series over a line slow enough to watch.
-        CSimLine line(LoadState("large.json"), {}, 24000);
-        Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + line.Path()));
-        SWizardScript script;
-        frame.Connection().SetWizardRunner(std::ref(script));
-        bool progressSaved = false;
-        const QObject receiver;  // ends the connection before `progressSaved` goes
-        QObject::connect(frame.ProgressDialog(), &CProgressDlg::positionChanged, &receiver, [&](int percent) {
-            if (!progressSaved && percent >= 40 && percent < 100) {
-                progressSaved = true;
-                Save(frame.ProgressDialog(), "progress.png");
-            }
-        });
-        frame.OnCommand(Cmd::kDownloadAll);
-        if (!progressSaved) {
-            std::fprintf(stderr, "the progress window was not seen between 40 and 99 %%\n");
-            ++g_failures;
-        }
-        Save(&frame, "main-download.png");
-        frame.View()->Sheet()->setCurrentIndex(1);
-        Save(&frame, "main-summary.png");
-        frame.View()->Sheet()->setCurrentIndex(0);
+        DevicePictures(frame, prompt, "");
         ToolPictures(frame, prompt, "");
+        ReportInfoPicture(frame, "");
 
         {
             CAppSettingsDlg settings(app.AppSettings(), program, &frame);
@@ -278,7 +345,9 @@ int main(int argc, char** argv) {
         }
         CurveShots(frame, prompt, "");
 
-        // German: as after choosing it in the settings dialog.
+        // German: as after choosing it in the settings dialog, with the dates
+        // a German lab sets (dd.MM.yyyy HH:mm).
+        app.AppSettings().SetDateTimeFormat(0x303);
         app.AppSettings().SetLanguageFile((dir / "bin" / "Brelvantor_DEU.lng").u16string());
         frame.ReloadMenus();
         frame.View()->RefreshAll();
@@ -293,16 +362,20 @@ int main(int argc, char** argv) {
             Save(&about, "about-de.png");
         }
         CurveShots(frame, prompt, "-de");
-        Save(&frame, "main-download-de.png");
+        DevicePictures(frame, prompt, "-de");
         ToolPictures(frame, prompt, "-de");
+        ReportInfoPicture(frame, "-de");
         SaveSummary(frame, 5, false, 1180, "summary-de.png");
+        SaveSummary(frame, 5, false, 700, "summary-page-de.png", true);
 
         // The summary pages in English, each over a project of its own.
+        app.AppSettings().SetDateTimeFormat(0);
         app.AppSettings().SetLanguageFile(u"");
         app.AppSettings().LoadLanguageModule();
         frame.ReloadMenus();
         frame.View()->RefreshAll();
         SaveSummary(frame, 5, false, 1180, "summary-5-mean.png");
+        SaveSummary(frame, 5, false, 700, "summary-page.png", true);
         SaveSummary(frame, 12, true, 1180, "summary-12-median.png");
         SaveSummary(frame, 300, false, 1180, "summary-300.png");
         SaveSummary(frame, 100, false, 900, "summary-stacked-900.png");

@@ -44,19 +44,28 @@ if command -v update-mime-database >/dev/null; then
 fi
 python3 "$here/check-desktop.py" "$prefix" "$here/../fixtures" || fail=1
 
-# Every installed program has its man page, made from its own --help at this
-# version.
+# Every installed program has its man page at this version; check-man.py
+# compares the pages with the programs' --help.
 version=$(sed -n 's/^project(Brelvantor VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 for program in "$prefix"/bin/*; do
   name=$(basename "$program")
   upper=$(tr '[:lower:]' '[:upper:]' <<<"$name")
-  page="$prefix/share/man/man1/$name.1.gz"
-  if ! zcat "$page" 2>/dev/null | grep -qF ".TH $upper \"1\" " ||
-     ! zcat "$page" | grep -qF "\"$name $version\""; then
+  title=$(zcat "$prefix/share/man/man1/$name.1.gz" 2>/dev/null | sed -n '1{s/\\-/-/g;p;}')
+  if [[ "$title" != ".TH $upper 1 "*"\"$name $version\""* ]]; then
     echo "FAIL: no man page of $name $version"
     fail=1
   fi
 done
+
+# The changelogs name this version: the package's first entry and the users'.
+if ! zcat "$prefix/share/doc/brelvantor/changelog.gz" | head -1 | grep -qF "brelvantor ($version) "; then
+  echo "FAIL: the packaged changelog does not begin with version $version"
+  fail=1
+fi
+if ! grep -q "^## $version\b" "$here/../../CHANGELOG.md"; then
+  echo "FAIL: CHANGELOG.md has no section for version $version"
+  fail=1
+fi
 
 # The settings of a user who chose German, as the desktop program stores them.
 mkdir -p "$work/home"

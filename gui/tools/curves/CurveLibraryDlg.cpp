@@ -79,6 +79,11 @@ void CUploadUserCurve::Fill() {
     m_delete->setEnabled(any);
 }
 
+void CUploadUserCurve::Select(int position) {
+    const int index = m_list->findData(position);
+    if (index >= 0) m_list->setCurrentIndex(index);
+}
+
 int CUploadUserCurve::SelectedPosition() const {
     return m_list->currentIndex() < 0 ? -1 : m_list->currentData().toInt();
 }
@@ -109,15 +114,16 @@ void CUploadUserCurve::OnFit() {
 void CUploadUserCurve::OnDelete() {
     const int position = SelectedPosition();
     if (position < 0) return;
-    if (Text::ShowMessageId(m_prompt, kDeleteQuestion, Text::MsgIcon::Question, Text::MsgButtons::YesNoCancel) !=
-        Text::MsgResult::Yes)
+    if (Text::ShowMessageId(m_prompt, kDeleteQuestion, Text::MsgIcon::Question,
+                            Text::MsgButtons::YesNoCancel) != Text::MsgResult::Yes)
         return;
     const std::filesystem::path file = m_doc.Library().FileOf(position);
     // A file that stays is said, not hidden behind a list that still shows it.
     if (!m_doc.DeleteCurveFile(position))
-        Tools::ShowToolText(m_prompt, kCurveNotDeleted,
-                            Tools::FormatToolString(kCurveNotDeleted, UiText::FromQ(QString::fromStdString(file.string()))),
-                            Text::MsgIcon::Error);
+        Tools::ShowToolText(
+            m_prompt, kCurveNotDeleted,
+            Tools::FormatToolString(kCurveNotDeleted, UiText::FromQ(QString::fromStdString(file.string()))),
+            Text::MsgIcon::Error);
     Fill();
 }
 

@@ -23,6 +23,8 @@ class CUploadUserCurve : public QDialog {
 
     // Empties the list and fills it from the library, selecting the first curve.
     void Fill();
+    // Selects the curve at a library position.
+    void Select(int position);
     // The library position of the selected curve, -1 when there is none.
     int SelectedPosition() const;
 

@@ -197,6 +197,35 @@ TEST_F(CurveFiles, AddCustomCurveEntersStoreAndLibrary) {
     EXPECT_FALSE(fs::exists(m_curves / "NOROOM.zvc"));
 }
 
+// A curve file opened from the file manager: it joins the library once, never
+// in place of the user's own curve of that name; other files are refused.
+TEST_F(CurveFiles, ImportedCurveFilesJoinTheLibraryOnce) {
+    Doc::CCurveLibrary library(prompt);
+    ASSERT_TRUE(library.SaveCurveFile(MakeCurve("MINE", 1.0f)));
+    const Bytes mine = ReadFile(m_curves / "MINE.zvc");
+    const fs::path elsewhere = m_dir / "mail";
+    fs::create_directories(elsewhere);
+    {
+        Doc::CCurveLibrary other(prompt);
+        CEnvScope env("BRELVANTOR_CURVES", elsewhere.string());
+        ASSERT_TRUE(other.SaveCurveFile(MakeCurve("MINE", 2.0f)));
+    }
+    const int position = library.ImportCurveFile(elsewhere / "MINE.zvc");
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(+library.Curves()[static_cast<std::size_t>(position)].C, 2.0f);
+    EXPECT_EQ(library.FileOf(position), m_curves / "MINE~2.zvc");
+    EXPECT_EQ(ReadFile(m_curves / "MINE.zvc"), mine);
+    EXPECT_EQ(library.ImportCurveFile(elsewhere / "MINE.zvc"), position);  // already there
+    const int own = library.ImportCurveFile(m_curves / "MINE.zvc");        // a file of the library itself
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(library.FileOf(own), m_curves / "MINE.zvc");
+    EXPECT_EQ(library.Count(), 2);
+    for (const fs::path& bad : {FixturePath("project_v3.zvh"), elsewhere / "missing.zvc", elsewhere})
+        EXPECT_EQ(library.ImportCurveFile(bad), Doc::CCurveLibrary::kNotACurveFile) << bad;
+    EXPECT_EQ(library.Count(), 2);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
 TEST_F(CurveFiles, CurvesArrivingWithAProjectStayInsideTheLibrary) {
     // A project whose curve is named to climb out of the folder.
     CBytes project = ProjectHeader(3);

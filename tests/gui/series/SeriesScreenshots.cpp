@@ -184,6 +184,15 @@ int main(int argc, char** argv) {
             std::string file = l.file;
             if (inGerman) file.insert(file.size() - 4, "-de");
             Save(*view, file.c_str());
+            if (l.readings <= 25) {
+                // For the manual, in two parts that stay readable on paper:
+                // the table's start with the diagram, and the statistics.
+                const QImage whole = view->grab().toImage();
+                const std::string de = inGerman ? "-de" : "";
+                SaveImage(whole.copy(0, 0, 640, height - 60), ("series-detail" + de + ".png").c_str());
+                SaveImage(whole.copy(whole.width() - 560, 0, 560, height - 60),
+                          ("series-detail-statistics" + de + ".png").c_str());
+            }
         }
     }
     Text::SetLanguageOverrides(nullptr);
@@ -194,47 +203,68 @@ int main(int argc, char** argv) {
         auto view = OpenView(scope, true);
         Save(*view, "series-energy.png");
     }
-    {
-        // An open unit chooser below the mean value of a series.
-        CDocScope scope;
-        FillSite(scope);
-        auto view = OpenView(scope, false);
-        view->Grid()->SelectRows({CSeriesView::MainRow(1)}, false);
-        QImage shot = view->grab().toImage();
-        QMenu menu;
-        CQtSeriesUi::FillMenu(menu, EChooserStrip::kUnit, SeriesChoosers::UnitItems(1, false));
-        menu.ensurePolished();
-        menu.adjustSize();
-        const QRect cell = view->Grid()->CellRect(CSeriesView::MainRow(1), 3);
-        const QPoint at = view->Grid()->viewport()->mapTo(view.get(), cell.bottomLeft());
-        TChooserPlacement where{at.x() + 40, at.x(), at.x() + cell.width(), at.y()};
-        QPainter p(&shot);
-        p.drawPixmap(where.CentreX() - menu.width() / 2, where.bottom, menu.grab());
-        p.end();
-        SaveImage(shot, "series-chooser-unit.png");
+    // The choosers in English, then in German.
+    for (bool inGerman : {false, true}) {
+        if (inGerman && !german.module) break;
+        Text::SetLanguageOverrides(inGerman ? german.module->Texts() : nullptr);
+        const std::string suffix = inGerman ? "-de" : "";
+        {
+            // An open unit chooser below the mean value of a series.
+            CDocScope scope;
+            FillSite(scope);
+            auto view = OpenView(scope, false);
+            view->Grid()->SelectRows({CSeriesView::MainRow(1)}, false);
+            QImage shot = view->grab().toImage();
+            QMenu menu;
+            CQtSeriesUi::FillMenu(menu, EChooserStrip::kUnit, SeriesChoosers::UnitItems(1, false));
+            menu.ensurePolished();
+            menu.adjustSize();
+            const QRect cell = view->Grid()->CellRect(CSeriesView::MainRow(1), 3);
+            const QPoint at = view->Grid()->viewport()->mapTo(view.get(), cell.bottomLeft());
+            TChooserPlacement where{at.x() + 40, at.x(), at.x() + cell.width(), at.y()};
+            QPainter p(&shot);
+            p.drawPixmap(where.CentreX() - menu.width() / 2, where.bottom, menu.grab());
+            p.end();
+            SaveImage(shot, ("series-chooser-unit" + suffix + ".png").c_str());
+            // For the manual: the chooser and the columns around it, small enough
+            // to stay readable on paper.
+            const auto columnLeft = [&](int column) {
+                return view->Grid()
+                    ->viewport()
+                    ->mapTo(view.get(), view->Grid()->CellRect(0, column).topLeft())
+                    .x();
+            };
+            SaveImage(
+                shot.copy(columnLeft(1), 0, columnLeft(5) - columnLeft(1), where.bottom + menu.height() + 8),
+                ("series-chooser-unit-crop" + suffix + ".png").c_str());
 
-        QImage curves = view->grab().toImage();
-        QMenu curveMenu;
-        TConvCust slot;
-        slot.QMin = 20;
-        slot.QMax = 60;
-        slot.C = 1.1f;
-        slot.SetName8("SITE-C1");
-        slot.Flags = 3;
-        slot.OnDevice = 1;
-        CCurveStore::Instance().AddCurve(slot, 50);
-        CQtSeriesUi::FillMenu(
-            curveMenu, EChooserStrip::kCurve,
-            SeriesChoosers::CurveItems(1, true, false, CCurveStore::Instance().GetAll(), {}));
-        curveMenu.adjustSize();
-        const QRect curveCell = view->Grid()->CellRect(CSeriesView::MainRow(1), 9);
-        const QPoint c = view->Grid()->viewport()->mapTo(view.get(), curveCell.bottomLeft());
-        TChooserPlacement curveWhere{c.x() + 30, c.x(), c.x() + curveCell.width(), c.y()};
-        QPainter q(&curves);
-        q.drawPixmap(curveWhere.CentreX() - curveMenu.width() / 2, curveWhere.bottom, curveMenu.grab());
-        q.end();
-        SaveImage(curves, "series-chooser-curve.png");
+            QImage curves = view->grab().toImage();
+            QMenu curveMenu;
+            TConvCust slot;
+            slot.QMin = 20;
+            slot.QMax = 60;
+            slot.C = 1.1f;
+            slot.SetName8("SITE-C1");
+            slot.Flags = 3;
+            slot.OnDevice = 1;
+            CCurveStore::Instance().AddCurve(slot, 50);
+            CQtSeriesUi::FillMenu(
+                curveMenu, EChooserStrip::kCurve,
+                SeriesChoosers::CurveItems(1, true, false, CCurveStore::Instance().GetAll(), {}));
+            curveMenu.adjustSize();
+            const QRect curveCell = view->Grid()->CellRect(CSeriesView::MainRow(1), 9);
+            const QPoint c = view->Grid()->viewport()->mapTo(view.get(), curveCell.bottomLeft());
+            TChooserPlacement curveWhere{c.x() + 30, c.x(), c.x() + curveCell.width(), c.y()};
+            QPainter q(&curves);
+            q.drawPixmap(curveWhere.CentreX() - curveMenu.width() / 2, curveWhere.bottom, curveMenu.grab());
+            q.end();
+            SaveImage(curves, ("series-chooser-curve" + suffix + ".png").c_str());
+            SaveImage(curves.copy(columnLeft(4), 0, c.x() + curveCell.width() + 140 - columnLeft(4),
+                                  curveWhere.bottom + curveMenu.height() + 8),
+                      ("series-chooser-curve-crop" + suffix + ".png").c_str());
+        }
     }
+    Text::SetLanguageOverrides(nullptr);
     {
         CSliderDlg slider;
         const TSliderSetup s = SeriesChoosers::CarbonationSlider(85);
