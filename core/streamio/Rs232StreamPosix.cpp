@@ -23,8 +23,6 @@ namespace {
 
 constexpr std::int64_t kWriteMsPerByte = 50;
 
-std::mutex g_ResolverLock;
-CRs232Stream::PortResolver g_Resolver;
 
 std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
