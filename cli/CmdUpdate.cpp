@@ -1,7 +1,10 @@
 // update check | update download | firmware check: the update server from the
 // command line, with the same rules as the desktop program.
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "text/FileVersionInfo.h"
 #include "text/StringTable.h"
 #include "tools/ToolStrings.h"
+#include "update/TrustedKeys.h"
 #include "update/UpdateChecks.h"
 #include "update/UpdateServer.h"
 #include "update/UpdateServerSession.h"
@@ -44,8 +48,13 @@ constexpr unsigned kIdNoSuchFolder = 62899;  // "The folder %s does not exist or
 
 const Text::SHelpBlock kServerHelp = Text::Paragraph(
     "The update server is the settings value UpdateServer (an address such as "
-    "ftp://user:password@host:21/; ftps:// for TLS), or the environment variable "
-    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server.");
+    "ftp://user:password@host:21/; ftps:// for TLS; https:// for a web folder whose "
+    "index.txt lists its files), or the environment variable "
+    "BRELVANTOR_UPDATE_SERVER, which overrides it; without either, the maker's server. "
+    "Signatures are trusted when made with the program's release keys or with a key "
+    "in the minisign public-key file named by the settings value UpdateKeys or by "
+    "BRELVANTOR_UPDATE_KEYS. Exit codes: 12 a signature or checksum that does not "
+    "hold, 15 the server not reached.");
 
 std::string ProductName() {
     return Text::ToUtf8(Text::CFileVersionInfo::Program().Get(u"ProductName"));
@@ -104,6 +113,35 @@ void PrintInstaller(const std::optional<Update::SInstaller>& installer, bool jso
     Cli::Out(Cli::TerminalText(line) + "\n");
 }
 
+// Ctrl+C and SIGTERM during a download stop it; the partial file goes and the
+// program then ends by the same signal.
+std::atomic<int> g_interrupt{0};
+std::atomic<bool> g_abort{false};  // the session's abort flag: a wait on the server ends too
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int sig) {
+    g_interrupt = sig;
+    g_abort = true;
+}
+
+class CInterruptGuard {
+  public:
+    CInterruptGuard() {
+        m_int = std::signal(SIGINT, OnInterrupt);
+        m_term = std::signal(SIGTERM, OnInterrupt);
+    }
+    ~CInterruptGuard() {
+        std::signal(SIGINT, m_int);
+        std::signal(SIGTERM, m_term);
+    }
+    CInterruptGuard(const CInterruptGuard&) = delete;
+    CInterruptGuard& operator=(const CInterruptGuard&) = delete;
+
+  private:
+    void (*m_int)(int);
+    void (*m_term)(int);
+};
+
 // Downloads the installer found into `folder`; an exit code.
 int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::SInstaller& installer,
              const std::filesystem::path& folder, bool json) {
@@ -112,15 +150,23 @@ int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::
     if (!digestOk) return kExitCheckFailed;
     const std::filesystem::path target = folder / Platform::PathFromUtf8(installer.name);
     bool localFailed = false;
-    auto download = session.StartDownload(installer.name, installer.size, target, digest, &localFailed);
+    auto download = session.StartDownload(installer.name, installer.size, target, installer.signature, digest,
+                                          &localFailed);
     if (!download) return localFailed ? kExitWriteFailed : kExitServerUnreachable;
 
     CProgressBar bar(Text::FormatString(kIdDownloading, installer.name));
     app.Prompt().SetBeforeOutput([&bar] { bar.Finish(); });
     const std::uint64_t chunk = Update::CFtpDownload::ChunkSize(installer.size);
-    while (download->Step(chunk) == Update::CFtpDownload::EState::Running) {
+    while (g_interrupt == 0 && download->Step(chunk) == Update::CFtpDownload::EState::Running) {
         if (bar.IsProgressEnabled() && installer.size > 0)
             bar.OnProgress(static_cast<int>(download->Received() * 100 / installer.size), 1, 0);
+    }
+    if (const int sig = g_interrupt.load()) {
+        download->Cancel();
+        bar.Finish();
+        Cli::ErrLine(Text::LoadString(Update::kIdDownloadInterrupted));
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
     }
     if (download->State() == Update::CFtpDownload::EState::Done && bar.IsProgressEnabled())
         bar.OnProgress(100, 1, 0);
@@ -129,6 +175,7 @@ int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::
     if (download->State() != Update::CFtpDownload::EState::Done) {
         switch (session.LastErrorId()) {
             case Update::kIdDigestMismatch:
+            case Update::kIdSignatureMismatch:
                 return kExitCheckFailed;
             case Update::kIdLocalWriteFailed:
                 return kExitWriteFailed;
@@ -144,19 +191,22 @@ int Download(CCliApp& app, Update::CUpdateServerSession& session, const Update::
 
 const Text::HelpBlocks& HelpUpdate() {
     static const Text::HelpBlocks help = {
-        Text::Usage(
-            {"brelvantor-cli update check [--json]", "brelvantor-cli update download [-o DIR] [--json]"}),
+        Text::Usage({"brelvantor-cli update check [--json] [--log FILE]",
+                     "brelvantor-cli update download [-o DIR] [--json] [--log FILE]"}),
         Text::Paragraph(
             "check looks on the update server for an installer of this program newer than the one running "
-            "and "
-            "prints its version, file name and size, or that there is none (exit 0 either way). download "
+            "and prints its version, file name and size, or that there is none (exit 0 either way). download "
             "fetches that installer into DIR (default: the current folder) with a progress bar when standard "
-            "error is a terminal. The file appears only complete: when fewer or more bytes arrive than the "
-            "server listed, or the checksum file published beside it (<installer>.sha256) does not match, "
-            "nothing is kept. The installer is not started."),
+            "error is a terminal. The file appears only complete and signed: an installer is offered only "
+            "with its signature (<installer>.minisig, made with a trusted key for that file and version); "
+            "when fewer or more bytes arrive than the server listed, the file does not match its signature, "
+            "or a checksum file published beside it (<installer>.sha256) does not match, nothing is kept. "
+            "Ctrl+C removes the partial file. The installer is not started."),
         Text::Heading("Options"),
         Text::List({{"-o, --output DIR", "the folder to download into"},
-                    {"--json", "print the result as JSON: version (or null), file, size"}}),
+                    {"--json", "print the result as JSON: version (or null), file, size"},
+                    {"--log FILE",
+                     "write the exchange with the server (commands and replies, never the password) into FILE"}}),
         kServerHelp};
     return help;
 }
@@ -178,7 +228,7 @@ const Text::HelpBlocks& HelpFirmware() {
 }
 
 int CmdUpdate(CCliApp& app, Args args) {
-    static const SOption options[] = {{"output", 'o', true}, {"json", 0, false}};
+    static const SOption options[] = {{"output", 'o', true}, {"json", 0, false}, {"log", 0, true}};
     CArgParser parser;
     int exit = 0;
     if (!ParseCommandArgs(parser, args, options, "update", HelpUpdate(), exit)) return exit;
@@ -202,9 +252,32 @@ int CmdUpdate(CCliApp& app, Args args) {
         }
     }
 
+    // Ctrl+C also ends the search; the download then removes its partial file.
+    CInterruptGuard interrupts;
+    std::ofstream log;  // outlives the session, which may still say something as it closes
     Update::CUpdateServerSession session(Update::ServerUrl(&app.Store()), &app.Prompt());
+    session.SetTrustedKeys(Update::TrustedKeys(&app.Store()));
+    session.SetAbortFlag(&g_abort);
+    if (const auto logPath = parser.Value("log")) {
+        log.open(Platform::PathFromUtf8(*logPath), std::ios::binary | std::ios::trunc);
+        if (!log) {
+            Tools::ShowToolText(app.Prompt(), Update::kIdLocalWriteFailed,
+                                Text::FormatString(Update::kIdLocalWriteFailed, Text::FromUtf8(*logPath)),
+                                Text::MsgIcon::Error);
+            return kExitWriteFailed;
+        }
+        session.SetTrace([&log](std::string_view line) { log << line << '\n'; });
+    }
     const auto search = Update::SearchInstaller(session, ProductName(), ProgramVersion());
+    if (const int sig = g_interrupt.load()) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
     if (!search.listed) return kExitServerUnreachable;
+    // The newest installer was passed over for its signature: that is said
+    // (shown already when nothing else is offered) and is no success.
+    if (!search.installer && search.refusedId != 0) return kExitCheckFailed;
+    if (search.installer && search.refusedId != 0) Cli::ErrLine(search.refused);
     if (!search.installer || !download) {
         PrintInstaller(search.installer, json);
         return kExitOk;
@@ -239,6 +312,7 @@ int CmdFirmware(CCliApp& app, Args args) {
     link.Disconnect();
 
     Update::CUpdateServerSession session(Update::ServerUrl(&app.Store()), &app.Prompt());
+    session.SetTrustedKeys(Update::TrustedKeys(&app.Store()));
     const std::u16string key = Update::FirmwareSettingsKey(Text::FromUtf8(ProductName()));
     const auto check = Update::RunFirmwareCheck(session, code, contents, &app.Store(), key);
     if (!check.connected) {

@@ -38,11 +38,20 @@ function(brelvantor_module_tests name)
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE core_${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Windows test programs run under Wine, which shows the Linux file system as
+  # drive Z:; with the drive the paths they build compare equal to the ones
+  # the program makes absolute.
+  set(source_dir ${PROJECT_SOURCE_DIR})
+  set(binary_dir ${PROJECT_BINARY_DIR})
+  if(WIN32)
+    set(source_dir "Z:${PROJECT_SOURCE_DIR}")
+    set(binary_dir "Z:${PROJECT_BINARY_DIR}")
+  endif()
   target_compile_definitions(test_${name} PRIVATE
-    BRELVANTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    BRELVANTOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    BRELVANTOR_SOURCE_DIR="${source_dir}"
+    BRELVANTOR_BINARY_DIR="${binary_dir}")
   gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "BRELVANTOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "BRELVANTOR_SOURCE_DIR=${source_dir}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -18,7 +18,7 @@ cache="${BRELVANTOR_MINGW_CACHE:-$HOME/.cache/brelvantor-mingw}"
 toolchain="$root/cmake/toolchain-mingw64.cmake"
 jobs="${BRELVANTOR_MINGW_JOBS:-$(nproc)}"
 
-libraries=(googletest curl)
+libraries=(googletest curl libsodium)
 
 log() { echo "build-mingw-deps: $*" >&2; }
 
@@ -77,6 +77,20 @@ curl_build() {  # SRC PREFIX
     -DCURL_USE_GSSAPI=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
     -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DENABLE_UNIX_SOCKETS=OFF \
     -DENABLE_UNICODE=ON
+}
+
+# libsodium for the update signatures: a static library, built with the
+# source's own autotools for the mingw host (the source package carries no
+# generated configure script; autoreconf makes it, as Debian's build does).
+libsodium_recipe=1
+libsodium_version() { source_version libsodium; }
+libsodium_build() {  # SRC PREFIX
+  local src
+  src="$(cd "$1" && fetch_source libsodium)"
+  (cd "$1/$src" && autoreconf -fi >&2 &&
+    ./configure --host=x86_64-w64-mingw32 --prefix="$2" --disable-shared --enable-static \
+      --disable-dependency-tracking >&2 &&
+    make -j "$jobs" >&2 && make install >&2)
 }
 
 mkdir -p "$cache"

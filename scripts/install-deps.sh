@@ -8,17 +8,21 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev socat locales
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-translations-l10n libgl-dev
-  libcurl4-openssl-dev libusb-1.0-0-dev libeigen3-dev libboost-math-dev python3 python3-pyftpdlib python3-openssl openssl xvfb xauth
+  libcurl4-openssl-dev libsodium-dev minisign libusb-1.0-0-dev libeigen3-dev libboost-math-dev python3 python3-pyftpdlib python3-openssl openssl xvfb xauth
   desktop-file-utils appstream shared-mime-info man-db poppler-utils
   pandoc weasyprint fonts-dejavu-core
 )
+# vsftpd is a peer of the update tests only: each test runs its own copy in the
+# foreground on a free port (see below for the system's service).
+packages+=(vsftpd)
 # The package check (scripts/check-package.sh): lintian, hardening-check from
 # devscripts, and mmdebstrap for the fresh Debian root it installs into.
 packages+=(lintian devscripts mmdebstrap)
 # The Windows build: the mingw-w64 cross compiler (posix threads), its tools,
 # Wine to run the Windows tests, and dpkg-dev for `apt-get source` (the
-# libraries Debian does not ship for mingw are built from Debian's sources).
-packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev)
+# libraries Debian does not ship for mingw are built from Debian's sources;
+# libsodium's needs autoconf, automake and libtool).
+packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev autoconf automake libtool)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,8 +36,31 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # Installing vsftpd would start it as the system's FTP service on port 21;
+  # the tests never use that, so it is kept from starting (through a
+  # policy-rc.d of our own while none is there) and from starting at boot.
+  vsftpd_new=0
+  for p in "${missing[@]}"; do [ "$p" = vsftpd ] && vsftpd_new=1; done
+  policy=/usr/sbin/policy-rc.d
+  our_policy=0
+  if ((vsftpd_new)) && [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\n# written by brelvantor scripts/install-deps.sh for the time of an installation\n[ "$1" = vsftpd ] && exit 101\nexit 0\n' |
+      "${sudo_cmd[@]}" tee "$policy" >/dev/null
+    "${sudo_cmd[@]}" chmod 755 "$policy"
+    our_policy=1
+  fi
   "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  status=0
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+  if ((our_policy)); then "${sudo_cmd[@]}" rm -f "$policy"; fi
+  if ((vsftpd_new)); then
+    if command -v systemctl >/dev/null 2>&1; then
+      "${sudo_cmd[@]}" systemctl disable vsftpd >/dev/null 2>&1 || true
+      "${sudo_cmd[@]}" systemctl stop vsftpd >/dev/null 2>&1 || true
+    fi
+    "${sudo_cmd[@]}" service vsftpd stop >/dev/null 2>&1 || true
+  fi
+  ((status == 0)) || exit "$status"
 fi
 
 # Source packages: scripts/build-mingw-deps.sh builds libraries from Debian's

@@ -114,9 +114,11 @@ int CNativeFile::TruncateHere() {
 }
 
 int CNativeFile::Sync() {
+    // NUL, a console or a pipe keeps no buffers of its own to flush; asking
+    // anyway may even be refused as access denied (Wine does so for NUL).
+    if (::GetFileType(H(m_handle)) != FILE_TYPE_DISK) return ERROR_NOT_SUPPORTED;
     if (::FlushFileBuffers(H(m_handle))) return 0;
     const DWORD error = ::GetLastError();
-    // NUL, a console or a pipe keeps no buffers of its own to flush.
     if (error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED)
         return ERROR_NOT_SUPPORTED;
     return static_cast<int>(error);

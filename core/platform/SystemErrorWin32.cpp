@@ -35,6 +35,8 @@ std::string SystemErrorText(int error) {
     while (!text.empty() &&
            (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
+    // Older systems (and Wine) have no words for the folder error we report.
+    if (text.empty() && error == kSysIsFolder) return "An operation is not supported on a directory";
     if (text.empty()) return "system error " + std::to_string(error);
     return Utf8FromWide(text);
 }

@@ -11,7 +11,7 @@ namespace Report {
 
 struct TExportFileResult {
     bool ok = false;
-    int errorNumber = 0;  // errno of the failing call; 0 on success
+    int errorNumber = 0;  // the system error of the failing call (Platform::LastSystemError); 0 on success
     std::string reason;   // the system's text for errorNumber
     explicit operator bool() const { return ok; }
 };

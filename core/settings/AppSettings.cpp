@@ -59,10 +59,13 @@ std::u16string CAppSettings::ProgramPathText() const {
 }
 
 std::u16string CAppSettings::DefaultUpdateFolder() const {
+    // The configured fallback only when it is there (a fresh Windows has no
+    // such folder); else the system's temporary folder.
     auto fallback = [] {
-        std::u16string folder = Text::LoadString(kIdFallbackFolder);
-        if (folder.empty()) folder = PathText(Platform::TempFolder());
-        return folder;
+        const std::u16string folder = Text::LoadString(kIdFallbackFolder);
+        std::error_code ec;
+        if (!folder.empty() && fs::is_directory(TextPath(folder), ec)) return folder;
+        return PathText(Platform::TempFolder());
     };
     if (m_programPath.empty()) return fallback();
 

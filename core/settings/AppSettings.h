@@ -89,6 +89,9 @@ class CAppSettings {
     // the update folder Pfad when it is there, otherwise in the data folder.
     std::filesystem::path HelpFilePath(std::u16string_view fileName) const;
 
+    // The store the settings live in, for the values other modules keep there.
+    CSettingsStore& Store() const { return m_store; }
+
     const Text::CFileVersionInfo& ProgramVersionInfo() const { return Text::CFileVersionInfo::Program(); }
     // Of the module the texts come from: the program's own or the language module's.
     const Text::CFileVersionInfo& ResourceVersionInfo() const { return m_resourceInfo; }

@@ -29,6 +29,10 @@ constexpr SRow kEnvironment[] = {
     {"BRELVANTOR_UPDATE_CA_FILE", kBoth,
      "a PEM file of certificate authorities to trust for the update server's TLS certificate instead of "
      "the system's"},
+    {"BRELVANTOR_UPDATE_KEYS", kBoth,
+     "a file of minisign public keys trusted to sign installers and firmware packages (a lab that signs "
+     "its own mirror), besides the program's release keys and the file named by the settings value "
+     "UpdateKeys"},
     {"XDG_CONFIG_HOME", kBoth,
      "where the settings file lies when BRELVANTOR_SETTINGS is not set (default ~/.config)"},
     {"XDG_DATA_HOME", kBoth,

@@ -44,8 +44,23 @@ void CIpSocket::Interrupt() {
 }
 
 std::int32_t CIpSocket::Wait(Net::TSocket socket, bool writable, std::int32_t ms) {
-    if (m_Interrupted.load()) return kErrTimeout;
-    return Net::Wait(socket, writable, ms);
+    // Shutting the socket down wakes a wait on Linux, but not on every system
+    // (Windows' select may sleep on), so a long wait looks at the flag between
+    // slices.
+    constexpr std::int32_t kSliceMs = 100;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (;;) {
+        if (m_Interrupted.load()) return kErrTimeout;
+        std::int32_t slice = kSliceMs;
+        if (ms >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            slice = static_cast<std::int32_t>(std::clamp<std::int64_t>(left.count(), 0, kSliceMs));
+        }
+        const std::int32_t code = Net::Wait(socket, writable, slice);
+        if (code != kErrTimeout) return code;
+        if (ms >= 0 && std::chrono::steady_clock::now() >= deadline) return kErrTimeout;
+    }
 }
 
 void CIpSocket::PurgePause() const {

@@ -139,7 +139,11 @@ std::int32_t ConnectResult(TSocket socket) {
 }
 
 std::int32_t Bind(TSocket socket, const SAddress& address) {
-    return ::bind(Native(socket), AsSockaddr(address), sizeof(sockaddr_in)) == 0 ? 0 : LastCode();
+    if (::bind(Native(socket), AsSockaddr(address), sizeof(sockaddr_in)) == 0) return 0;
+    // A port another socket holds for exclusive use is refused as "access
+    // denied"; to the user it is a port in use, as on Linux.
+    if (::WSAGetLastError() == WSAEACCES) return ErrorFromWin32(WSAEADDRINUSE);
+    return LastCode();
 }
 
 std::int32_t Listen(TSocket socket) {

@@ -1,8 +1,75 @@
 #include "streamio/StreamErrors.h"
 
+#include <cerrno>
 #include <string>
 
 namespace StreamIO {
+
+// errno values: of the system calls on POSIX, of the C runtime (_wfopen and
+// the like) on Windows, whose system calls report through ErrorFromWin32.
+std::int32_t ErrorFromErrno(int err) {
+    switch (err) {
+        case 0:
+            return kErrNone;
+        case ENOENT:
+            return kErrNotFound;
+        case ENOTDIR:
+            return kErrPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kErrTooManyOpen;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return kErrAccessDenied;
+        case EBADF:
+            return kErrInvalidHandle;
+        case ENOMEM:
+            return kErrOutOfMemory;
+        case EROFS:
+            return kErrWriteProtect;
+        case EWOULDBLOCK:  // a refused flock()
+#if EAGAIN != EWOULDBLOCK
+        case EAGAIN:
+#endif
+        case ETXTBSY:
+            return kErrSharing;
+        case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+        case EOPNOTSUPP:
+#endif
+        case ENOTTY:
+            return kErrNotSupported;
+        case ENXIO:
+        case ENODEV:
+            return kErrDeviceMissing;
+        case EEXIST:
+            return kErrExists;
+        case EINVAL:
+            return kErrInvalidParameter;
+        case EPIPE:
+            return kErrBrokenPipe;
+        case ENOSPC:
+#ifdef EDQUOT  // no disk quotas in the Windows C runtime
+        case EDQUOT:
+#endif
+            return kErrDiskFull;
+        case EBUSY:
+            return kErrBusy;
+        case ENAMETOOLONG:
+            return kErrNameTooLong;
+        case EFBIG:
+            return kErrFileTooLarge;
+        case EIO:
+            return kErrIoDevice;
+        case ETIMEDOUT:
+            return kErrTimeout;
+        case ELOOP:
+            return kErrCannotResolveName;
+        default:
+            return kErrSystemBase | (err & 0xFFFF);
+    }
+}
 
 std::int32_t ErrorFromWin32(unsigned long err) {
     // The table is Windows' own, so most numbers keep their meaning as they are;

@@ -1,67 +1,6 @@
-#include <cerrno>
-
 #include "streamio/StreamErrors.h"
 
 namespace StreamIO {
-
-std::int32_t ErrorFromErrno(int err) {
-    switch (err) {
-        case 0:
-            return kErrNone;
-        case ENOENT:
-            return kErrNotFound;
-        case ENOTDIR:
-            return kErrPathNotFound;
-        case EMFILE:
-        case ENFILE:
-            return kErrTooManyOpen;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return kErrAccessDenied;
-        case EBADF:
-            return kErrInvalidHandle;
-        case ENOMEM:
-            return kErrOutOfMemory;
-        case EROFS:
-            return kErrWriteProtect;
-        case EWOULDBLOCK:  // a refused flock(); same value as EAGAIN on Linux
-        case ETXTBSY:
-            return kErrSharing;
-        case ENOTSUP:
-#if EOPNOTSUPP != ENOTSUP
-        case EOPNOTSUPP:
-#endif
-        case ENOTTY:
-            return kErrNotSupported;
-        case ENXIO:
-        case ENODEV:
-            return kErrDeviceMissing;
-        case EEXIST:
-            return kErrExists;
-        case EINVAL:
-            return kErrInvalidParameter;
-        case EPIPE:
-            return kErrBrokenPipe;
-        case ENOSPC:
-        case EDQUOT:
-            return kErrDiskFull;
-        case EBUSY:
-            return kErrBusy;
-        case ENAMETOOLONG:
-            return kErrNameTooLong;
-        case EFBIG:
-            return kErrFileTooLarge;
-        case EIO:
-            return kErrIoDevice;
-        case ETIMEDOUT:
-            return kErrTimeout;
-        case ELOOP:
-            return kErrCannotResolveName;
-        default:
-            return kErrSystemBase | (err & 0xFFFF);
-    }
-}
 
 std::int32_t ErrorFromSystem(int err) {
     return ErrorFromErrno(err);

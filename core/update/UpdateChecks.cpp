@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "device/Contents.h"
 #include "settings/SettingsStore.h"
@@ -18,6 +19,47 @@ constexpr const char16_t* kValueFailCount = u"FwUpdateFailCount";
 constexpr const char16_t* kValueFailLimit = u"FwUpdateFailCountMax";
 // A digest file holds a line; anything much longer is not one.
 constexpr std::size_t kMaxDigestFile = 4096;
+// A firmware package is fetched whole to check its signature.
+constexpr std::size_t kMaxPackageBytes = 64u << 20;
+
+// The failure text of a signature check that did not hold for `name`.
+std::u16string SignatureFailure(ESignatureCheck check, std::string_view name, const SSignature& signature,
+                                unsigned& id) {
+    switch (check) {
+        case ESignatureCheck::UnknownKey:
+            id = kIdUntrustedKey;
+            return Text::FormatString(id, name, KeyIdText(signature.keyId));
+        case ESignatureCheck::CommentForged:
+            id = kIdSignatureTampered;
+            return Text::FormatString(id, name);
+        case ESignatureCheck::NoFileComment:
+            id = kIdSignatureNamesNothing;
+            return Text::FormatString(id, name);
+        case ESignatureCheck::OtherFile:
+        case ESignatureCheck::OtherVersion:
+            id = kIdSignatureForOther;
+            return Text::FormatString(id, name, signature.trustedComment);
+        case ESignatureCheck::Ok:
+            break;
+    }
+    // Never asked for a signature that holds; the file's own mismatch is the nearest.
+    id = kIdSignatureMismatch;
+    return Text::FormatString(id, name);
+}
+
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the package's signature, beside it in the listing, holds for all of it.
+bool PackageSigned(CUpdateServerSession& session, const std::vector<std::string>& names,
+                   const std::string& name, CVersion version) {
+    if (!Listed(names, SignatureName(name))) return false;
+    const auto signature = CheckSignatureFile(session, name, version);
+    if (!signature) return false;
+    const auto bytes = session.Fetch(name, kMaxPackageBytes);
+    return bytes && VerifyBytes(signature->signature, signature->key, *bytes);
+}
 
 std::optional<std::uint32_t> ReadDecimal(Settings::CSettingsStore& store, std::u16string_view key,
                                          std::u16string_view name) {
@@ -51,8 +93,12 @@ std::vector<SInstallerName> RankInstallers(const std::vector<std::string>& names
 
 SInstallerSearch SearchInstaller(CUpdateServerSession& session, std::string_view productName,
                                  CVersion current, std::string_view extension) {
-    if (!session.Open(productName)) return {};
-    return FindInstaller(session, current, extension);
+    const bool ownDeadline = !session.Deadline();
+    if (ownDeadline) session.SetDeadline(kSearchDeadline);
+    SInstallerSearch search;
+    if (session.Open(productName)) search = FindInstaller(session, current, extension);
+    if (ownDeadline) session.SetDeadline(std::nullopt);
+    return search;
 }
 
 SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current, std::string_view extension) {
@@ -61,17 +107,45 @@ SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current, 
     const auto names = session.List();
     if (!names) return search;
     search.listed = true;
-    for (const SInstallerName& candidate : RankInstallers(*names, current, extension)) {
+    const bool show = session.ShowErrors();
+    session.SetShowErrors(false);
+    const auto ranked = RankInstallers(*names, current, extension);
+    for (std::size_t i = 0; i < ranked.size() && i < kMaxProbes; ++i) {
+        const SInstallerName& candidate = ranked[i];
         // A folder named like an installer has no size, and an empty file (an
         // upload to the server that broke off) is no installer to start; the
         // next one may do.
         const auto size = session.FileSize(candidate.name);
+        if (session.DeadlinePassed()) break;
         if (!size || *size == 0) continue;
-        SInstaller installer{candidate.name, *size, candidate.version, std::nullopt};
+        // Nor is one without a signature that holds: it is never offered, and
+        // the user learns why the newest one was passed over.
+        const std::string signatureName = SignatureName(candidate.name);
+        std::optional<SSignedFile> signature;
+        if (!Listed(*names, signatureName))
+            session.Fail(kIdNoSignature, Text::FormatString(kIdNoSignature, candidate.name, signatureName));
+        else
+            signature = CheckSignatureFile(session, candidate.name, candidate.version);
+        if (!signature) {
+            if (search.refusedId == 0) {
+                search.refusedId = session.LastErrorId();
+                search.refused = session.LastError();
+            }
+            continue;
+        }
+        SInstaller installer{candidate.name, *size, candidate.version, std::nullopt, *signature};
         const std::string digest = candidate.name + ".sha256";
-        if (std::find(names->begin(), names->end(), digest) != names->end()) installer.digestName = digest;
+        if (Listed(*names, digest)) installer.digestName = digest;
         search.installer = std::move(installer);
         break;
+    }
+    session.SetShowErrors(show);
+    if (!search.installer && session.DeadlinePassed()) {
+        // Out of time is not "nothing newer".
+        search.listed = false;
+        session.FailTimedOut();
+    } else if (!search.installer && search.refusedId != 0) {
+        session.Fail(search.refusedId, search.refused);
     }
     return search;
 }
@@ -84,6 +158,30 @@ CVersion BackgroundInstallerCheck(CUpdateServerSession& session, std::string_vie
     session.SetShowErrors(show);
     session.Close();
     return search.installer ? search.installer->version : CVersion();
+}
+
+std::string SignatureName(std::string_view name) {
+    return std::string(name) + ".minisig";
+}
+
+std::optional<SSignedFile> CheckSignatureFile(CUpdateServerSession& session, std::string_view name,
+                                              CVersion version) {
+    const std::string signatureName = SignatureName(name);
+    const auto text = session.Fetch(signatureName, kMaxSignatureFile);
+    const auto signature = text ? ParseSignature(*text) : std::nullopt;
+    if (!signature) {
+        session.Fail(kIdSignatureUnreadable, Text::FormatString(kIdSignatureUnreadable, signatureName, name));
+        return std::nullopt;
+    }
+    SSignedFile checked{*signature, {}};
+    const ESignatureCheck check = CheckSignatureFor(*signature, session.Keys(), name, version, &checked.key);
+    if (check != ESignatureCheck::Ok) {
+        unsigned id = 0;
+        std::u16string why = SignatureFailure(check, name, *signature, id);
+        session.Fail(id, std::move(why));
+        return std::nullopt;
+    }
+    return checked;
 }
 
 std::optional<CSha256::Digest> FetchInstallerDigest(CUpdateServerSession& session,
@@ -162,7 +260,39 @@ SFirmwareCheck RunFirmwareCheck(CUpdateServerSession& session, std::uint32_t dev
     if (check.connected) {
         counter.RecordSuccess();
         if (store != nullptr) counter.Store(*store, key);
-        if (const auto names = session.List()) check.newest = NewestPackages(*names, installed);
+        if (const auto names = session.List()) {
+            // For each kind the newest package above the installed version
+            // whose signature holds; a package counting for both kinds is
+            // fetched once.
+            std::map<std::string, bool> signedPackages;
+            for (const Device::SContentEntry& entry : installed.GetEntries()) {
+                if (entry.Kind != kPackageFirmware && entry.Kind != kPackageOs) continue;
+                std::vector<SInstallerName> newer;
+                for (const std::string& name : *names) {
+                    const CVersion v = PackageVersion(name, entry.Kind);
+                    if (!v.IsNone() && entry.Version < v && IsSafeServerName(name))
+                        newer.push_back({name, v});
+                }
+                std::stable_sort(newer.begin(), newer.end(),
+                                 [](const auto& a, const auto& b) { return a.version > b.version; });
+                CVersion& result = entry.Kind == kPackageFirmware ? check.newest.firmware : check.newest.os;
+                // As for installers, only the newest few are fetched and checked.
+                if (newer.size() > kMaxProbes) newer.resize(kMaxProbes);
+                for (const SInstallerName& package : newer) {
+                    if (package.version <= result) break;
+                    auto known = signedPackages.find(package.name);
+                    if (known == signedPackages.end())
+                        known = signedPackages
+                                    .emplace(package.name,
+                                             PackageSigned(session, *names, package.name, package.version))
+                                    .first;
+                    if (known->second) {
+                        result = package.version;
+                        break;
+                    }
+                }
+            }
+        }
         session.Close();
     } else {
         check.remind = counter.RecordFailure();

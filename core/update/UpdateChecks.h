@@ -3,6 +3,7 @@
 // thread: which installer is the best candidate, which firmware and
 // operating-system versions are newer than the installed ones, and when the
 // user is reminded that the server has not been reachable for a long time.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "model/Version.h"
+#include "update/Minisign.h"
 #include "update/Sha256.h"
 #include "update/UpdateNames.h"
 
@@ -45,24 +47,38 @@ struct SInstaller {
     CVersion version;
     // "<name>.sha256" when the folder holds it.
     std::optional<std::string> digestName;
+    // Its signature, checked for its name and version ("<name>.minisig").
+    SSignedFile signature;
 };
+
+// A whole search (connect, list, probe sizes) ends within this, and probes at
+// most kMaxProbes candidates, newest first: a server listing many names
+// without sizes costs a round trip per probe.
+inline constexpr std::chrono::seconds kSearchDeadline{120};
+inline constexpr std::size_t kMaxProbes = 10;
 
 struct SInstallerSearch {
     bool connected = false;
-    // Whether the folder could be listed: only then does "no installer" mean
-    // that nothing newer is offered.
+    // Whether the folder could be listed and the search finished in time:
+    // only then does "no installer" mean that nothing newer is offered.
     bool listed = false;
     std::optional<SInstaller> installer;  // nothing when nothing newer is offered
+    // Why the newest installer above the current version was passed over (its
+    // signature is missing or does not hold); 0 and empty when it was not.
+    unsigned refusedId = 0;
+    std::u16string refused;
 };
 
 // Opens the session on the product's folder and finds the installer
-// (FindInstaller). The session stays open for a download; failures are the
-// session's.
+// (FindInstaller), within kSearchDeadline unless the session has a deadline
+// already. The session stays open for a download; failures are the session's.
 SInstallerSearch SearchInstaller(CUpdateServerSession& session, std::string_view productName,
                                  CVersion current, std::string_view extension = InstallerExtension());
 // On an open session: lists the folder and finds the best installer newer than
-// `current` (the first of the ranking whose size the server can tell and is
-// not 0).
+// `current`: the first of the ranking, among the first kMaxProbes, whose size
+// the server can tell and is not 0, and whose signature beside it holds for it
+// (CheckSignatureFile). When none is found and one was passed over for its
+// signature, that is the session's failure.
 SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current,
                                std::string_view extension = InstallerExtension());
 
@@ -71,6 +87,14 @@ SInstallerSearch FindInstaller(CUpdateServerSession& session, CVersion current,
 // 0 when there is no connection or nothing newer.
 CVersion BackgroundInstallerCheck(CUpdateServerSession& session, std::string_view productName,
                                   CVersion current);
+
+// "<name>.minisig".
+std::string SignatureName(std::string_view name);
+// Fetches the signature of `name` from the session's folder and checks it for
+// that name and `version` against the session's keys: the signature when it
+// holds, otherwise nothing with the reason as the session's failure.
+std::optional<SSignedFile> CheckSignatureFile(CUpdateServerSession& session, std::string_view name,
+                                              CVersion version);
 
 // The digest an installer must match: nothing to check when the folder has no
 // digest file; a failure (text set on the session) when it has one that cannot
@@ -117,13 +141,15 @@ std::string DeviceFolder(std::uint32_t deviceCode);
 
 struct SFirmwareCheck {
     bool connected = false;
+    // Only versions of packages whose signature holds for the whole package.
     SPackageVersions newest;
     bool remind = false;  // show the reminder (ReminderMessage) now
 };
 
 // One firmware check: opens the session (errors not shown) on the device's
-// folder, lists the packages and compares them with `installed`; counts the
-// outcome in the store under `key`.
+// folder, lists the packages and compares them with `installed`; a newer
+// package counts only when its signature holds (the package is fetched to
+// check it, and kept nowhere). Counts the outcome in the store under `key`.
 SFirmwareCheck RunFirmwareCheck(CUpdateServerSession& session, std::uint32_t deviceCode,
                                 const Device::CContents& installed, Settings::CSettingsStore* store,
                                 std::u16string_view key);

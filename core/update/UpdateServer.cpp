@@ -11,8 +11,10 @@
 namespace Update {
 
 std::string_view DefaultServerUrl() {
-    // The one place the maker's server and its account are written down.
-    return "ftp://zvupdt:Brv-2026x@ftp.tolvex.example:21/";
+    // The maker's server serves everyone, so the program carries no account:
+    // a password in the program would be everyone's. What it serves is
+    // trusted for its signatures, not for where it came from.
+    return "ftp://ftp.tolvex.example/";
 }
 
 std::string ServerUrl(Settings::CSettingsStore* store) {

@@ -22,7 +22,9 @@ inline constexpr const char* kServerEnvironmentVariable = "BRELVANTOR_UPDATE_SER
 inline constexpr const char16_t* kServerSettingsValue = u"UpdateServer";
 inline constexpr const char* kCaFileEnvironmentVariable = "BRELVANTOR_UPDATE_CA_FILE";
 
-// The maker's own update server.
+// The maker's own update server, without user or password (anonymous FTP);
+// a mirror that wants an account carries it in its own address
+// ("ftp://user:password@host/"), which messages show only as DisplayUrl.
 std::string_view DefaultServerUrl();
 
 // The address to use; `store` may be null (no settings).

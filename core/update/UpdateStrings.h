@@ -18,5 +18,18 @@ inline constexpr unsigned kIdDigestMismatch = 62901;    // %s does not match its
 inline constexpr unsigned kIdDigestUnreadable = 62902;  // the checksum file %s cannot be read
 inline constexpr unsigned kIdLocalWriteFailed = 62903;  // %s cannot be written
 inline constexpr unsigned kIdListingTooLarge = 62904;   // the listing of %s is too large
+inline constexpr unsigned kIdTimedOut = 63550;          // did not finish within %d seconds
+
+// Signatures: what is not offered, kept or started, and why.
+inline constexpr unsigned kIdNoSignature = 63500;            // %s has no signature %s
+inline constexpr unsigned kIdSignatureUnreadable = 63501;    // the signature %s cannot be read; %s
+inline constexpr unsigned kIdUntrustedKey = 63502;           // %s is signed with key %s, not trusted
+inline constexpr unsigned kIdSignatureTampered = 63503;      // the trusted comment of %s's signature
+inline constexpr unsigned kIdSignatureNamesNothing = 63504;  // no file and version in %s's signature
+inline constexpr unsigned kIdSignatureForOther = 63505;      // %s's signature says %s
+inline constexpr unsigned kIdSignatureMismatch = 63506;      // %s does not match its signature, removed
+inline constexpr unsigned kIdInstallerNotStarted = 63507;    // %s downloaded but not started
+inline constexpr unsigned kIdPartNotAFile = 63509;           // %s is a pipe, device or folder
+inline constexpr unsigned kIdDownloadInterrupted = 63510;
 
 }  // namespace Update

@@ -1,5 +1,6 @@
 #include "app/AppSettingsDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,8 +13,11 @@
 #include "ui/CommandIds.h"
 #include "ui/LocalTime.h"
 #include "ui/UiText.h"
+#include "update/StartupCheck.h"
 
 namespace {
+
+constexpr unsigned kIdStartupCheck = 63508;  // "Check for updates at start-up"
 
 std::u16string FileNameOf(std::u16string_view path) {
     const auto slash = path.rfind(u'/');
@@ -30,7 +34,8 @@ CAppSettingsDlg::CAppSettingsDlg(Settings::CAppSettings& settings, std::filesyst
       m_language(new QComboBox(this)),
       m_date(new QComboBox(this)),
       m_time(new QComboBox(this)),
-      m_group(new QGroupBox(this)) {
+      m_group(new QGroupBox(this)),
+      m_startupCheck(new QCheckBox(UiText::Get(kIdStartupCheck), this)) {
     setWindowTitle(UiText::Get(Ids::kSettingsTitle));
     m_language->setObjectName(QStringLiteral("language"));
     m_date->setObjectName(QStringLiteral("date"));
@@ -65,6 +70,11 @@ CAppSettingsDlg::CAppSettingsDlg(Settings::CAppSettings& settings, std::filesyst
     formats->addRow(UiText::Get(Ids::kDateFormat), m_date);
     formats->addRow(UiText::Get(Ids::kTimeFormat), m_time);
 
+    // Offline labs, and labs that do not want the program to reach out by
+    // itself, turn the check at start-up off; "Check for updates..." stays.
+    m_startupCheck->setObjectName(QStringLiteral("startupCheck"));
+    m_startupCheck->setChecked(Update::StartupCheckEnabled(m_settings.Store()));
+
     auto* languageForm = new QFormLayout;
     languageForm->addRow(UiText::Get(Ids::kSelectLanguage), m_language);
 
@@ -80,6 +90,7 @@ CAppSettingsDlg::CAppSettingsDlg(Settings::CAppSettings& settings, std::filesyst
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(languageForm);
     layout->addWidget(m_group);
+    layout->addWidget(m_startupCheck);
     layout->addWidget(buttons);
 
     connect(m_date, &QComboBox::currentIndexChanged, this, &CAppSettingsDlg::UpdateSample);
@@ -98,14 +109,15 @@ QString CAppSettingsDlg::SampleCaption(int dateIndex, int timeIndex, const Text:
 }
 
 void CAppSettingsDlg::UpdateSample() {
-    m_group->setTitle(
-        SampleCaption(std::max(0, m_date->currentIndex()), std::max(0, m_time->currentIndex()), LocalCalendarNow()));
+    m_group->setTitle(SampleCaption(std::max(0, m_date->currentIndex()), std::max(0, m_time->currentIndex()),
+                                    LocalCalendarNow()));
 }
 
 void CAppSettingsDlg::Reset() {
     m_language->setCurrentIndex(0);
     m_date->setCurrentIndex(0);
     m_time->setCurrentIndex(0);
+    m_startupCheck->setChecked(true);
     UpdateSample();
 }
 
@@ -120,5 +132,7 @@ void CAppSettingsDlg::accept() {
     m_formatChanged = format != m_settings.DTFormat();
     if (m_formatChanged) m_settings.SetDateTimeFormat(format);
     if (m_languageChanged) m_settings.SetLanguageFile(language.file.u16string());
+    if (m_startupCheck->isChecked() != Update::StartupCheckEnabled(m_settings.Store()))
+        Update::SetStartupCheck(m_settings.Store(), m_startupCheck->isChecked());
     QDialog::accept();
 }

@@ -9,6 +9,7 @@
 
 #include "text/DateTimeFormat.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 
@@ -31,6 +32,8 @@ class CAppSettingsDlg : public QDialog {
     QComboBox* DateList() const { return m_date; }
     QComboBox* TimeList() const { return m_time; }
     QGroupBox* SampleGroup() const { return m_group; }
+    // "Check for updates at start-up".
+    QCheckBox* StartupCheck() const { return m_startupCheck; }
 
     // "Date/Time format:  24.12.2013 17:05" for the given patterns and moment.
     static QString SampleCaption(int dateIndex, int timeIndex, const Text::TCalendarTime& now);
@@ -54,6 +57,7 @@ class CAppSettingsDlg : public QDialog {
     QComboBox* m_date;
     QComboBox* m_time;
     QGroupBox* m_group;
+    QCheckBox* m_startupCheck;
     bool m_languageChanged = false;
     bool m_formatChanged = false;
 };

@@ -43,6 +43,7 @@
 #include "update/AutoUpdate.h"
 #include "update/FirmwareUpdateCheck.h"
 #include "update/PostedVersion.h"
+#include "update/StartupCheck.h"
 #include "views/ChildView.h"
 #include "views/summary/ReportPrinter.h"
 
@@ -174,7 +175,8 @@ CMainFrame::CMainFrame(SMainFrameContext context, QWidget* parent)
     connect(m_view, &CChildView::statusText, this, &CMainFrame::SetViewStatusText);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandUi);
 
-    // The update checks: the software check starts now and reports by itself;
+    // The update checks: the software check starts now (unless the user turned
+    // it off) and reports by itself;
     // a connection made through the device search starts the firmware check.
     m_autoUpdate = new CAutoUpdate(m_ctx.store, m_ctx.prompt, m_ctx.programPath, this);
     SetCommandHandler(Cmd::kCheckUpdates, [this] { InteractiveUpdate(); });
@@ -188,7 +190,7 @@ CMainFrame::CMainFrame(SMainFrameContext context, QWidget* parent)
         check->Start(device);
         return std::unique_ptr<IFirmwareCheck>(std::move(check));
     });
-    m_autoUpdate->StartBackgroundCheck();
+    if (Update::StartupCheckEnabled(m_ctx.store)) m_autoUpdate->StartBackgroundCheck();
 
     m_keepAlive.setInterval(5000);
     connect(&m_keepAlive, &QTimer::timeout, this, &CMainFrame::OnKeepAliveTick);

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QProcess>
 #include <system_error>
 
 #include "text/UserPrompt.h"
@@ -31,6 +32,33 @@ bool CShell::OpenUrl(const QUrl& url) {
 
 bool CShell::OpenFile(const std::filesystem::path& path) {
     return OpenUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path.string()))));
+}
+
+bool CShell::StartInstaller(const std::filesystem::path& path) {
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path.string()));
+    if (CurrentOpener()) return CurrentOpener()(QUrl::fromLocalFile(file));
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // xdg-open ends at once with an error when nothing handles the type, and
+    // otherwise either hands the file on and ends with 0 or runs the handler
+    // itself and keeps running: that counts as started, and the opener is left
+    // to run (a QProcess that is destroyed would end it).
+    constexpr int kStartMs = 5000;
+    constexpr int kVerdictMs = 3000;
+    auto* opener = new QProcess();
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->start(QStringLiteral("xdg-open"), {file});
+    if (!opener->waitForStarted(kStartMs)) {
+        delete opener;
+        return false;
+    }
+    if (!opener->waitForFinished(kVerdictMs)) return true;
+    const bool started = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    delete opener;
+    return started;
+#else
+    // ShellExecute says itself whether the program started.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+#endif
 }
 
 void CShell::SetOpener(Opener opener) {

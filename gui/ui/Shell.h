@@ -17,6 +17,10 @@ class CShell {
 
     static bool OpenUrl(const QUrl& url);
     static bool OpenFile(const std::filesystem::path& path);
+    // Starts a downloaded installer with the desktop's handler for its type and
+    // says whether it really started: on Linux the opener (xdg-open) is watched
+    // for a moment, since it reports a missing handler only by its exit code.
+    static bool StartInstaller(const std::filesystem::path& path);
     // nullptr (the default) opens with the desktop's URL handler.
     static void SetOpener(Opener opener);
 

@@ -6,6 +6,7 @@
 #include "text/FileVersionInfo.h"
 #include "ui/Shell.h"
 #include "update/PostedVersion.h"
+#include "update/TrustedKeys.h"
 #include "update/UpdateChecks.h"
 #include "update/UpdateServer.h"
 #include "update/UpdateServerSession.h"
@@ -32,7 +33,7 @@ CAutoUpdate::CAutoUpdate(Settings::CSettingsStore& store, Text::IUserPrompt& pro
       m_programPath(std::move(programPath)),
       m_report(report),
       m_post(std::make_shared<SPost>()),
-      m_startInstaller([](const std::filesystem::path& file) { return CShell::OpenFile(file); }) {
+      m_startInstaller([](const std::filesystem::path& file) { return CShell::StartInstaller(file); }) {
     m_post->target = report;
 }
 
@@ -58,9 +59,12 @@ bool CAutoUpdate::StartBackgroundCheck() {
     const std::string url = Update::ServerUrl(&m_store);
     const std::string product = ProductName();
     const CVersion current = ProgramVersion();
+    auto keys = Update::TrustedKeys(&m_store);
     auto post = m_post;
-    return m_thread.Start([url, product, current, post](const std::atomic<bool>& abort) {
+    m_checkStarted = true;
+    return m_thread.Start([url, product, current, keys, post](const std::atomic<bool>& abort) {
         Update::CUpdateServerSession session(url);
+        session.SetTrustedKeys(keys);
         session.SetAbortFlag(&abort);
         const CVersion newer = Update::BackgroundInstallerCheck(session, product, current);
         if (!newer.IsNone() && !abort) post->Report(newer);
@@ -74,6 +78,7 @@ bool CAutoUpdate::StopBackgroundCheck(int waitMs) {
 bool CAutoUpdate::Run(QWidget* parent) {
     StopBackgroundCheck();
     Update::CUpdateServerSession session(Update::ServerUrl(&m_store), &m_prompt);
+    session.SetTrustedKeys(Update::TrustedKeys(&m_store));
     CUpdateWizard wizard(SUpdateWizardContext{session, m_prompt, ProductName(), ProgramVersion(),
                                               m_programPath.parent_path(), m_startInstaller},
                          parent);

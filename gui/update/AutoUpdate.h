@@ -38,6 +38,8 @@ class CAutoUpdate : public QObject {
     bool StartBackgroundCheck();
     // Stops it, waiting at most `waitMs`.
     bool StopBackgroundCheck(int waitMs = 3000);
+    // Whether a background check was ever started.
+    bool BackgroundCheckStarted() const { return m_checkStarted; }
 
     // Stops a background check, then runs the wizard; true when it started a
     // downloaded installer.
@@ -63,4 +65,5 @@ class CAutoUpdate : public QObject {
     std::shared_ptr<SPost> m_post;
     std::function<bool(const std::filesystem::path&)> m_startInstaller;
     std::function<void(CUpdateWizard&)> m_runWizard;
+    bool m_checkStarted = false;
 };

@@ -11,6 +11,7 @@
 #include "text/UserPrompt.h"
 #include "update/AutoUpdate.h"
 #include "update/PostedVersion.h"
+#include "update/TrustedKeys.h"
 #include "update/UpdateChecks.h"
 #include "update/UpdateServer.h"
 #include "update/UpdateServerSession.h"
@@ -53,6 +54,7 @@ bool CFirmwareUpdateCheck::Start(Device::CZvDevice& device) {
     const std::u16string key = Update::FirmwareSettingsKey(Text::FromUtf8(CAutoUpdate::ProductName()));
     const std::uint32_t code = device.GetDeviceCode();
     const std::string url = Update::ServerUrl(&m_store);
+    const auto keys = Update::TrustedKeys(&m_store);
     const std::u16string name = Text::FromCp1252(identity.DeviceType);
     auto post = m_post;
     // The worker keeps its own store on the same file or registry (which is the
@@ -61,6 +63,7 @@ bool CFirmwareUpdateCheck::Start(Device::CZvDevice& device) {
     Text::IUserPrompt* prompt = &m_prompt;
     return m_thread.Start([=](const std::atomic<bool>& abort) {
         Update::CUpdateServerSession session(url);
+        session.SetTrustedKeys(keys);
         session.SetAbortFlag(&abort);
         const auto check = Update::RunFirmwareCheck(session, code, contents, ownStore.get(), key);
         if (abort) return;

@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
+#include "text/StringTable.h"
 #include "text/UserPrompt.h"
 #include "ui/UiText.h"
 #include "update/UpdateNames.h"
@@ -43,6 +45,36 @@ QString Q(const std::string& utf8) {
 }
 
 }  // namespace
+
+struct CUpdateWizard::SSearchOutcome {
+    Update::SInstallerSearch search;
+    unsigned errorId = 0;
+    std::u16string error;
+    // With an installer found: the open session, for the download, and the
+    // digest to check it against (or why it could not be read).
+    std::shared_ptr<Update::CUpdateServerSession> session;
+    std::optional<Update::CSha256::Digest> digest;
+    std::optional<std::u16string> digestFailure;
+};
+
+// The search thread may outlive the wizard (it is never killed): it reaches
+// the wizard only through this, and only while the wizard is there.
+struct CUpdateWizard::SSearchPost {
+    std::mutex lock;
+    CUpdateWizard* target = nullptr;
+
+    void Send(std::function<void(CUpdateWizard&)> call) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (target == nullptr) return;
+        CUpdateWizard* wizard = target;
+        QMetaObject::invokeMethod(
+            wizard, [wizard, call = std::move(call)] { call(*wizard); }, Qt::QueuedConnection);
+    }
+    void Forget() {
+        std::lock_guard<std::mutex> guard(lock);
+        target = nullptr;
+    }
+};
 
 CUpdateWizard::CUpdateWizard(SUpdateWizardContext context, QWidget* parent)
     : QDialog(parent), m_ctx(std::move(context)) {
@@ -98,7 +130,7 @@ CUpdateWizard::CUpdateWizard(SUpdateWizardContext context, QWidget* parent)
 
     connect(m_next, &QPushButton::clicked, this, &CUpdateWizard::StartDownloadPage);
     connect(m_finish, &QPushButton::clicked, this, [this] {
-        m_ctx.session.Close();
+        CloseSession();
         done(m_started ? QDialog::Accepted : QDialog::Rejected);
     });
     connect(m_cancel, &QPushButton::clicked, this, &CUpdateWizard::reject);
@@ -107,9 +139,10 @@ CUpdateWizard::CUpdateWizard(SUpdateWizardContext context, QWidget* parent)
 }
 
 CUpdateWizard::~CUpdateWizard() {
+    StopSearch();
     m_step.stop();
     m_download.reset();
-    m_ctx.session.Close();
+    CloseSession();
 }
 
 QLabel* CUpdateWizard::Line(unsigned id) const {
@@ -139,35 +172,114 @@ void CUpdateWizard::Search() {
     m_searchState->setText(UiText::Get(kIdConnecting));
     m_searchState->show();
     m_searchResult->hide();
-    EnableOnly({});
+    // Only Cancel while the server is asked: a slow or silent server must
+    // never hold the user.
+    EnableOnly({m_cancel});
 
-    m_ctx.session.SetShowErrors(true);
-    if (!m_ctx.session.Open(m_ctx.productName)) {
-        m_searchFor->hide();
-        m_searchState->setText(UiText::ToQ(m_ctx.session.LastError()));
-        EnableOnly({m_finish});
-        return;
+    // The thread has its own session on the same server: it may have to be
+    // left behind, and then must not share anything with the wizard.
+    m_post = std::make_shared<SSearchPost>();
+    m_post->target = this;
+    m_searching = true;
+    // Everything that waits on the server happens there, the digest too, so
+    // that the download page starts at once on the session it hands over.
+    const bool started = m_search.Start([url = m_ctx.session.Address(), keys = m_ctx.session.Keys(),
+                                         prompt = &m_ctx.prompt, product = m_ctx.productName,
+                                         current = m_ctx.current,
+                                         post = m_post](const std::atomic<bool>& abort) {
+        // Its errors are shown by the wizard, on the window's thread.
+        auto session = std::make_shared<Update::CUpdateServerSession>(url, prompt);
+        session->SetShowErrors(false);
+        session->SetTrustedKeys(keys);
+        session->SetAbortFlag(&abort);
+        session->SetDeadline(Update::kSearchDeadline);
+        SSearchOutcome outcome;
+        if (session->Open(product)) {
+            post->Send([](CUpdateWizard& w) { w.SearchConnected(); });
+            outcome.search = Update::FindInstaller(*session, current);
+            if (outcome.search.installer) {
+                bool digestOk = true;
+                outcome.digest = Update::FetchInstallerDigest(*session, *outcome.search.installer, digestOk);
+                if (!digestOk) outcome.digestFailure = session->LastError();
+            }
+        }
+        outcome.errorId = session->LastErrorId();
+        outcome.error = session->LastError();
+        // The flag dies with this thread, and the search's deadline is no
+        // download's.
+        session->SetAbortFlag(nullptr);
+        session->SetDeadline(std::nullopt);
+        if (outcome.search.installer)
+            outcome.session = session;
+        else
+            session->Close();
+        if (!abort) post->Send([outcome](CUpdateWizard& w) { w.SearchDone(outcome); });
+    });
+    if (!started) {
+        SSearchOutcome failed;
+        failed.errorId = Update::kIdNoSession;
+        failed.error = Text::LoadString(Update::kIdNoSession);
+        SearchDone(failed);
     }
-    m_searchState->setText(UiText::Get(kIdReceiving));
-    m_searchState->repaint();
-    const auto found = Update::FindInstaller(m_ctx.session, m_ctx.current);
-    m_searchFor->hide();
-    m_searchState->hide();
-    if (!found.listed) {
-        m_searchState->setText(UiText::ToQ(m_ctx.session.LastError()));
+}
+
+void CUpdateWizard::CloseSession() {
+    if (m_session) m_session->Close();
+    m_ctx.session.Close();
+}
+
+void CUpdateWizard::SearchConnected() {
+    if (m_searching) m_searchState->setText(UiText::Get(kIdReceiving));
+}
+
+void CUpdateWizard::StopSearch() {
+    if (m_post) m_post->Forget();
+    m_searching = false;
+    m_search.Stop(kCancelWaitMs);
+}
+
+void CUpdateWizard::SearchDone(const SSearchOutcome& outcome) {
+    if (!m_searching) return;
+    StopSearch();
+    const auto& found = outcome.search;
+    auto fail = [&] {
+        // Shown as the session shows its failures while errors are shown.
+        Text::SMessage msg;
+        msg.textId = outcome.errorId;
+        msg.text = outcome.error;
+        msg.icon = Text::MsgIcon::Error;
+        m_ctx.prompt.ShowMessage(msg);
+        m_searchState->setText(UiText::ToQ(outcome.error));
         m_searchState->show();
         EnableOnly({m_finish});
+    };
+    m_searchFor->hide();
+    if (!found.connected) {
+        fail();
+        return;
+    }
+    m_searchState->hide();
+    if (!found.listed) {
+        fail();
         return;
     }
     m_candidate = found.installer;
+    m_session = outcome.session;
+    if (m_session) m_session->SetShowErrors(true);
+    m_digest = outcome.digest;
+    m_digestFailure = outcome.digestFailure;
+    QString result;
     if (m_candidate) {
-        m_searchResult->setText(UiText::Format(kIdFound, m_ctx.productName, m_candidate->version.ToString3(),
-                                               m_ctx.current.ToString3()));
+        result = UiText::Format(kIdFound, m_ctx.productName, m_candidate->version.ToString3(),
+                                m_ctx.current.ToString3());
         EnableOnly({m_next});
     } else {
-        m_searchResult->setText(UiText::Format(kIdNoUpdate, m_ctx.productName));
+        result = UiText::Format(kIdNoUpdate, m_ctx.productName);
         EnableOnly({m_finish});
     }
+    // A newer installer passed over for its signature is named with the reason.
+    if (found.refusedId != 0) result += QStringLiteral("\n\n") + UiText::ToQ(found.refused);
+    m_searchResult->setText(result);
     m_searchResult->show();
 }
 
@@ -181,7 +293,7 @@ void CUpdateWizard::DownloadFailed(const QString& text, bool finishUsable) {
         EnableOnly({m_finish});
     else
         EnableOnly({m_cancel});
-    m_ctx.session.Close();
+    CloseSession();
 }
 
 void CUpdateWizard::StartDownloadPage() {
@@ -191,24 +303,26 @@ void CUpdateWizard::StartDownloadPage() {
     m_downloading->setText(UiText::Format(kIdDownloading, m_candidate->name));
     m_count->show();
     m_bar->show();
-    if (!m_ctx.session.IsOpen() && !m_ctx.session.Open(m_ctx.productName)) {
-        DownloadFailed(UiText::ToQ(m_ctx.session.LastError()));
+    // The search's session: a connection the server dropped meanwhile is
+    // made again by the transfer itself, in its steps.
+    if (!m_session) {
+        DownloadFailed(UiText::Get(Update::kIdUnknownDownloadError));
         return;
     }
-    bool digestOk = true;
-    const auto digest = Update::FetchInstallerDigest(m_ctx.session, *m_candidate, digestOk);
-    if (!digestOk) {
-        DownloadFailed(UiText::ToQ(m_ctx.session.LastError()));
+    if (m_digestFailure) {
+        DownloadFailed(UiText::ToQ(*m_digestFailure));
         return;
     }
+    Update::CUpdateServerSession& session = *m_session;
+    const auto& digest = m_digest;
     // The program's folder first; when it cannot take the file, the user says where.
     m_target = m_ctx.programFolder / m_candidate->name;
     bool localFailed = false;
-    const bool show = m_ctx.session.ShowErrors();
-    m_ctx.session.SetShowErrors(false);
-    m_download =
-        m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target, digest, &localFailed);
-    m_ctx.session.SetShowErrors(show);
+    const bool show = session.ShowErrors();
+    session.SetShowErrors(false);
+    m_download = session.StartDownload(m_candidate->name, m_candidate->size, m_target, m_candidate->signature,
+                                       digest, &localFailed);
+    session.SetShowErrors(show);
     if (!m_download && localFailed) {
         Text::SFileChoice choice;
         const std::string ext(Update::InstallerExtension().substr(1));
@@ -222,10 +336,10 @@ void CUpdateWizard::StartDownloadPage() {
         }
         m_target = *chosen;
         m_downloading->setText(UiText::Format(kIdDownloading, m_target.u16string()));
-        m_download =
-            m_ctx.session.StartDownload(m_candidate->name, m_candidate->size, m_target, digest, &localFailed);
+        m_download = session.StartDownload(m_candidate->name, m_candidate->size, m_target,
+                                           m_candidate->signature, digest, &localFailed);
         if (!m_download && localFailed) {
-            DownloadFailed(UiText::ToQ(m_ctx.session.LastError()), false);
+            DownloadFailed(UiText::ToQ(session.LastError()), false);
             return;
         }
     }
@@ -259,16 +373,26 @@ void CUpdateWizard::Transfer() {
         return;
     }
     m_download.reset();
-    m_ctx.session.Close();
+    CloseSession();
     m_started = m_ctx.startInstaller && m_ctx.startInstaller(m_target);
-    done(QDialog::Accepted);
+    if (!m_started) {
+        // The file is whole and signed: it stays for the user to start.
+        Text::SMessage msg;
+        msg.textId = Update::kIdInstallerNotStarted;
+        msg.text = UiText::FromQ(UiText::Format(Update::kIdInstallerNotStarted, m_target.u16string()));
+        msg.icon = Text::MsgIcon::Warning;
+        m_ctx.prompt.ShowMessage(msg);
+    }
+    done(m_started ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void CUpdateWizard::reject() {
-    // Cancel at any time: the transfer and the connection end with the wizard.
+    // Cancel at any time: the search, the transfer and the connection end
+    // with the wizard.
+    StopSearch();
     m_step.stop();
     if (m_download) m_download->Cancel();
     m_download.reset();
-    m_ctx.session.Close();
+    CloseSession();
     QDialog::reject();
 }

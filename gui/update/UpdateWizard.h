@@ -1,7 +1,8 @@
 #pragma once
 // The update wizard: the search page looks for a newer installer on the update
-// server, the download page fetches it in steps on the user-interface thread
-// (the window stays usable, Cancel works at any time) and starts it.
+// server on a thread of its own, the download page fetches it in steps on the
+// user-interface thread and starts it. The window stays usable throughout, and
+// Cancel or Escape end the wizard at once on either page.
 #include <QDialog>
 #include <QTimer>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "model/Version.h"
+#include "update/CheckThread.h"
 #include "update/UpdateChecks.h"
 
 class QLabel;
@@ -26,6 +28,8 @@ class CUpdateServerSession;
 }  // namespace Update
 
 struct SUpdateWizardContext {
+    // The server's address and trusted keys: the wizard's own sessions are
+    // made like it, and it is closed with the wizard.
     Update::CUpdateServerSession& session;
     Text::IUserPrompt& prompt;
     std::string productName;
@@ -53,14 +57,26 @@ class CUpdateWizard : public QDialog {
     QProgressBar* Bar() const { return m_bar; }
     bool OnDownloadPage() const;
 
-    // Runs the search page now (the dialog does it when it is shown).
+    // Starts the search page's search now (the dialog does it when it is
+    // shown); Searching() until its result is on the page.
     void Search();
+    bool Searching() const { return m_searching; }
+
+    // How long Cancel waits for the search to end before it leaves it to end
+    // on its own (it owns everything it uses).
+    static constexpr int kCancelWaitMs = 300;
 
   protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
 
   private:
+    struct SSearchPost;
+    struct SSearchOutcome;
+    void SearchConnected();
+    void SearchDone(const SSearchOutcome& outcome);
+    void StopSearch();
+    void CloseSession();
     void EnableOnly(std::initializer_list<QPushButton*> buttons);
     void StartDownloadPage();
     void Transfer();
@@ -80,8 +96,15 @@ class CUpdateWizard : public QDialog {
     QPushButton* m_cancel = nullptr;
     QTimer m_step;
     bool m_searched = false;
+    bool m_searching = false;
+    Update::CCheckThread m_search;
+    std::shared_ptr<SSearchPost> m_post;
     bool m_started = false;
     std::optional<Update::SInstaller> m_candidate;
+    // The session the search found the candidate on, which the download uses.
+    std::shared_ptr<Update::CUpdateServerSession> m_session;
+    std::optional<Update::CSha256::Digest> m_digest;
+    std::optional<std::u16string> m_digestFailure;
     std::unique_ptr<Update::CFtpDownload> m_download;
     std::filesystem::path m_target;
 };

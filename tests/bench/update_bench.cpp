@@ -6,6 +6,9 @@
 //   Download/50MB: the installer download in steps as the wizard runs it:
 //     MB/s (target >= 20) and the single steps in ms (target < 16): the
 //     longest in wall and in processor time, and the 99th percentile
+//   Verify/50MB: checking the signature of a downloaded 50 MB installer as the
+//     download does before the file takes its name (target <= 300 ms); ED
+//     (minisign's default, the file's BLAKE2b-512 signed) and the older Ed
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "support/FtpServer.h"
+#include "support/TestSigner.h"
 #include "update/UpdateChecks.h"
 #include "update/UpdateServerSession.h"
 
@@ -32,6 +36,8 @@ double ThreadCpuMs() {
 struct SBenchServer {
     std::filesystem::path dir;
     std::unique_ptr<CFtpServer> server;
+    CTestSigner signer;
+    std::string big;
 
     SBenchServer() {
         std::string pattern = (std::filesystem::temp_directory_path() / "brelvantor-bench-XXXXXX").string();
@@ -46,10 +52,12 @@ struct SBenchServer {
             std::ofstream(folder / name) << "x";
         }
         std::ofstream(folder / "Brelvantor_V_2_10_0_0.deb") << "installer";
-        std::ofstream big(folder / "Brelvantor_V_3_0_0_0.deb", std::ios::binary);
-        std::string block(1 << 20, 'b');
-        for (int i = 0; i < 50; ++i) big.write(block.data(), static_cast<std::streamsize>(block.size()));
-        big.close();
+        std::ofstream(folder / "Brelvantor_V_2_10_0_0.deb.minisig")
+            << signer.SignFor("Brelvantor_V_2_10_0_0.deb", "installer", CVersion(2, 10, 0, 0));
+        for (int i = 0; i < 50; ++i) big += std::string(1 << 20, static_cast<char>('a' + i % 26));
+        std::ofstream(folder / "Brelvantor_V_3_0_0_0.deb", std::ios::binary) << big;
+        std::ofstream(folder / "Brelvantor_V_3_0_0_0.deb.minisig")
+            << signer.SignFor("Brelvantor_V_3_0_0_0.deb", big, CVersion(3, 0, 0, 0));
         std::filesystem::create_directories(dir / "local");
         server = std::make_unique<CFtpServer>(dir / "srv");
     }
@@ -69,6 +77,7 @@ void BackgroundCheck(benchmark::State& state) {
     auto& s = Server();
     for (auto _ : state) {
         Update::CUpdateServerSession session(s.server->Url());
+        session.SetTrustedKeys({*Update::ParsePublicKey(s.signer.PublicKey())});
         const CVersion found = Update::BackgroundInstallerCheck(session, "Brelvantor", CVersion(2, 0, 0, 0));
         if (found != CVersion(3, 0, 0, 0)) state.SkipWithError("the check did not find 3.0.0.0");
     }
@@ -88,14 +97,15 @@ void Download(benchmark::State& state) {
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         Update::CUpdateServerSession session(s.server->Url());
+        session.SetTrustedKeys({*Update::ParsePublicKey(s.signer.PublicKey())});
         const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(2, 11, 0, 0));
         if (!search.installer) {
             state.SkipWithError("no installer");
             break;
         }
         const auto target = s.dir / "local" / search.installer->name;
-        auto download =
-            session.StartDownload(search.installer->name, search.installer->size, target, std::nullopt);
+        auto download = session.StartDownload(search.installer->name, search.installer->size, target,
+                                              search.installer->signature, std::nullopt);
         const std::uint64_t chunk = Update::CFtpDownload::ChunkSize(search.installer->size);
         for (;;) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -124,5 +134,26 @@ void Download(benchmark::State& state) {
     }
 }
 BENCHMARK(Download)->Name("Download/50MB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void Verify(benchmark::State& state) {
+    auto& s = Server();
+    const bool legacy = state.range(0) != 0;
+    const auto file = s.dir / "local" / "Brelvantor_V_3_0_0_0.deb";
+    std::ofstream(file, std::ios::binary) << s.big;
+    const auto signature = Update::ParseSignature(
+        s.signer.SignFor("Brelvantor_V_3_0_0_0.deb", s.big, CVersion(3, 0, 0, 0), legacy));
+    const auto key = Update::ParsePublicKey(s.signer.PublicKey());
+    for (auto _ : state)
+        if (!Update::VerifyFile(*signature, *key, file)) state.SkipWithError("the signature does not hold");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.big.size()));
+    std::filesystem::remove(file);
+}
+BENCHMARK(Verify)
+    ->Name("Verify/50MB")
+    ->ArgName("legacy")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

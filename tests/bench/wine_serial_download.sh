@@ -60,7 +60,8 @@ run() {  # LABEL LINE_RATE (0: unpaced)
   local t0 t1
   t0=$(date +%s.%N)
   BRELVANTOR_SETTINGS="$work/settings" BRELVANTOR_CURVES="$work/curves" BRELVANTOR_PORTS="1=COM1" \
-    "$wine" "$cli_exe" download --port 1 -o "$work/$label.zvh" --log "$work/$label.log" >/dev/null
+    "$wine" "$cli_exe" download --port 1 -o "$work/$label.zvh" --log "$work/$label.log" >/dev/null \
+    2>"$work/$label.err" || { cat "$work/$label.err" >&2; exit 1; }
   t1=$(date +%s.%N)
   kill "$sim_pid"
   wait "$sim_pid" 2>/dev/null || true

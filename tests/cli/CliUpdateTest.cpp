@@ -1,10 +1,18 @@
 // update check, update download and firmware check against a real FTP server
 // on 127.0.0.1 (and the simulated hammer for the firmware).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
 
 #include "CliTestSupport.h"
 #include "settings/SettingsStore.h"
 #include "support/FtpServer.h"
+#include "support/HttpsServer.h"
+#include "support/TestCertificate.h"
+#include "support/TestSigner.h"
 #include "update/Sha256.h"
 #include "update/UpdateStrings.h"
 
@@ -30,8 +38,15 @@ class CliUpdate : public CCliFixture {
     void StartServer(CFtpServer::SOptions options = {}) {
         server = std::make_unique<CFtpServer>(dir / "srv", options);
         env["BRELVANTOR_UPDATE_SERVER"] = server->Url();
+        env["BRELVANTOR_UPDATE_KEYS"] = signer.WriteKeyFile(dir / "keys.pub").string();
     }
-    void Put(const std::string& relative, const std::string& bytes) { server->Put(relative, bytes); }
+    // Installers and packages go up signed, as a release is.
+    void Put(const std::string& relative, const std::string& bytes) {
+        server->Put(relative, bytes);
+        const std::string name = relative.substr(relative.rfind('/') + 1);
+        const CVersion v = CTestSigner::VersionOf(name);
+        if (!v.IsNone()) server->Put(relative + ".minisig", signer.SignFor(name, bytes, v));
+    }
     std::filesystem::path Out() {
         std::filesystem::create_directories(dir / "out");
         return dir / "out";
@@ -49,6 +64,7 @@ class CliUpdate : public CCliFixture {
     }
 
     std::unique_ptr<CFtpServer> server;
+    CTestSigner signer;
 };
 
 TEST_F(CliUpdate, CheckPrintsTheNewestInstallerOrNone) {
@@ -97,6 +113,32 @@ TEST_F(CliUpdate, ServerNotReachedHasItsOwnExitCode) {
         EXPECT_TRUE(Contains(run.err, c.message)) << c.what << Describe(run);
         EXPECT_FALSE(Contains(run.err, "wrong")) << "the password shows: " << run.err;
     }
+}
+
+// The account of a mirror is configuration: a failing login's message and the
+// log of the exchange never show the password, as written or as sent.
+TEST_F(CliUpdate, ThePasswordIsNeverPrintedOrLogged) {
+    StartServer();
+    Put(kFolder + "Brelvantor_V_2_0_0_0.deb", "x");
+    const auto log = dir / "exchange.log";
+    for (const std::string& password : {std::string("Pw-s3cr3t-xyz"), std::string("Pw%2Dq7%40z")}) {
+        env["BRELVANTOR_UPDATE_SERVER"] = server->Url(password);
+        const SRun run = Cli({"update", "check", "--log", log.string()});
+        EXPECT_EQ(15, run.exitCode) << Describe(run);
+        const std::string logged = CTempDir::Read(log);
+        EXPECT_TRUE(Contains(logged, "PASS ****")) << logged;
+        EXPECT_TRUE(Contains(logged, "< 530")) << logged;
+        for (const std::string& secret : {password, std::string("Pw-q7@z")}) {
+            EXPECT_FALSE(Contains(logged, secret)) << logged;
+            EXPECT_FALSE(Contains(run.err + run.out, secret)) << run.err;
+        }
+    }
+    // A login that works logs no password either.
+    env["BRELVANTOR_UPDATE_SERVER"] = server->Url();
+    const SRun run = Cli({"update", "check", "--log", log.string()});
+    EXPECT_EQ(0, run.exitCode) << Describe(run);
+    EXPECT_TRUE(Contains(CTempDir::Read(log), "Brelvantor_V_2_0_0_0.deb.minisig"));
+    EXPECT_FALSE(Contains(CTempDir::Read(log), CFtpServer::kPassword));
 }
 
 TEST_F(CliUpdate, ServerComesFromTheSettingsUnlessTheEnvironmentSaysOtherwise) {
@@ -150,6 +192,31 @@ TEST_F(CliUpdate, DownloadKeepsOnlyACompleteCheckedFile) {
         EXPECT_TRUE(Contains(run.err, Text::ToUtf8(Tools::FormatToolString(62899, folder)))) << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+}
+
+// A web folder over HTTPS, trusted through the lab's own authority: checked
+// and downloaded as over FTP; the same folder over plain HTTP is refused.
+TEST_F(CliUpdate, HttpsFolderCheckedAndDownloaded) {
+    const STestCertificate tls(dir.Path());
+    CHttpsServer web(dir / "web", tls.both);
+    const std::string good = Bytes(300000);
+    const std::string name = "Brelvantor_V_2_0_0_0.deb";
+    web.Put(kFolder + name, good);
+    web.Put(kFolder + name + ".minisig", signer.SignFor(name, good, CVersion(2, 0, 0, 0)));
+    web.Put(kFolder + "index.txt", name + "\r\n" + name + ".minisig\r\n");
+    env["BRELVANTOR_UPDATE_SERVER"] = web.Url();
+    env["BRELVANTOR_UPDATE_KEYS"] = signer.WriteKeyFile(dir / "keys.pub").string();
+    env["BRELVANTOR_UPDATE_CA_FILE"] = tls.cert.string();
+
+    SRun run = Cli({"update", "download", "-o", Out().string()});
+    ASSERT_EQ(0, run.exitCode) << Describe(run);
+    EXPECT_EQ(CTempDir::Read(Out() / name), good);
+
+    std::string plain = web.Url();
+    plain.replace(0, 5, "http");
+    env["BRELVANTOR_UPDATE_SERVER"] = plain;
+    run = Cli({"update", "check"});
+    EXPECT_EQ(15, run.exitCode) << Describe(run);
 }
 
 TEST_F(CliUpdate, DownloadBrokenOffByTheServer) {
@@ -211,6 +278,59 @@ TEST_F(CliUpdate, FirmwareCheckOfAHammerThatGoesAwaySaysSo) {
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_TRUE(Contains(run.err, "No Talvenbrecker answered on COM1 (")) << run.err;
         EXPECT_EQ(Stored(u"FwUpdateFailCount")->text, u"42");
+    }
+}
+
+// Nothing unsigned is offered or kept, and the message says why.
+TEST_F(CliUpdate, OnlySignedInstallersAreOfferedAndKept) {
+    StartServer();
+    const std::string name = "Brelvantor_V_2_0_0_0.deb";
+    server->Put(kFolder + name, Bytes(5000));
+    SRun run = Cli({"update", "check", "--json"});
+    EXPECT_EQ(12, run.exitCode) << Describe(run);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(
+        Contains(run.err, Text::ToUtf8(Text::FormatString(Update::kIdNoSignature, name, name + ".minisig"))))
+        << run.err;
+
+    // Signed, but the file on the server is not what was signed.
+    server->Put(kFolder + name + ".minisig", signer.SignFor(name, Bytes(4999) + "x", CVersion(2, 0, 0, 0)));
+    run = Cli({"update", "check"});
+    EXPECT_EQ(0, run.exitCode) << Describe(run);
+    run = Cli({"update", "download", "-o", Out().string()});
+    EXPECT_EQ(12, run.exitCode) << Describe(run);
+    EXPECT_TRUE(std::filesystem::is_empty(Out()));
+    EXPECT_TRUE(Contains(run.err, Text::ToUtf8(Text::FormatString(Update::kIdSignatureMismatch, name))))
+        << run.err;
+}
+
+// Ctrl+C or SIGTERM in the middle of a download: the partial file goes, and
+// the program ends by the signal.
+TEST_F(CliUpdate, InterruptedDownloadRemovesThePartialFile) {
+    StartServer({.throttle = 20000});
+    Put(kFolder + "Brelvantor_V_2_0_0_0.deb", Bytes(2000000));
+    const auto part = Out() / "Brelvantor_V_2_0_0_0.deb.part";
+    for (const int sig : {SIGINT, SIGTERM}) {
+        const std::vector<std::string> environment = Environment(env);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open((dir / "cli-output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ExecChild(BRELVANTOR_CLI, {"update", "download", "-o", Out().string()}, environment);
+        }
+        // The transfer has begun once some bytes are in the partial file.
+        std::error_code ec;
+        for (int i = 0;
+             i < 3000 && !(std::filesystem::exists(part, ec) && std::filesystem::file_size(part, ec) > 0);
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(std::filesystem::exists(part)) << CTempDir::Read(dir / "cli-output");
+        ::kill(pid, sig);
+        EXPECT_EQ(WaitExit(pid), 128 + sig);
+        EXPECT_TRUE(std::filesystem::is_empty(Out())) << sig;
+        EXPECT_TRUE(Contains(CTempDir::Read(dir / "cli-output"), Text8(Update::kIdDownloadInterrupted)));
     }
 }
 

@@ -229,7 +229,7 @@ void SaveSummary(CMainFrame& frame, int count, bool median, int width, const cha
     if (pageOnly) {
         WaitFor([] { return false; }, 150);
         QWidget* page = frame.View()->Sheet()->currentWidget();
-        Save(page, name, QRect(0, 0, page->width(), 560));
+        Save(page, name);
     } else {
         Save(&frame, name);
     }
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
         ToolPictures(frame, prompt, "-de");
         ReportInfoPicture(frame, "-de");
         SaveSummary(frame, 5, false, 1180, "summary-de.png");
-        SaveSummary(frame, 5, false, 860, "summary-page-de.png", true);
+        SaveSummary(frame, 5, false, 700, "summary-page-de.png", true);
 
         // The summary pages in English, each over a project of its own.
         app.AppSettings().SetDateTimeFormat(0);
@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
         frame.ReloadMenus();
         frame.View()->RefreshAll();
         SaveSummary(frame, 5, false, 1180, "summary-5-mean.png");
-        SaveSummary(frame, 5, false, 860, "summary-page.png", true);
+        SaveSummary(frame, 5, false, 700, "summary-page.png", true);
         SaveSummary(frame, 12, true, 1180, "summary-12-median.png");
         SaveSummary(frame, 300, false, 1180, "summary-300.png");
         SaveSummary(frame, 100, false, 900, "summary-stacked-900.png");

@@ -1,5 +1,6 @@
 // The settings dialog and the about box: languages offered, format choices,
 // what OK stores and reloads.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -166,7 +167,8 @@ TEST_F(CSettingsTest, ModulesOfAnotherVersionOrUnreadableAreNotOffered) {
     WriteModule("Other_ESP.lng", "Espanol", ProgramVersion());
     Start();
     CAppSettingsDlg dialog(m_app->AppSettings(), m_programPath, nullptr);
-    EXPECT_EQ(Items(dialog.LanguageList()), (QStringList{QStringLiteral("English"), QStringLiteral("Italiano")}));
+    EXPECT_EQ(Items(dialog.LanguageList()),
+              (QStringList{QStringLiteral("English"), QStringLiteral("Italiano")}));
     EXPECT_EQ(dialog.LanguageList()->currentIndex(), 0);
 }
 
@@ -246,6 +248,26 @@ TEST_F(CSettingsTest, DateFormatChangeIsStoredAndShown) {
     const QString after = model->index(0, 2).data().toString();
     EXPECT_NE(after, before);
     EXPECT_TRUE(after.contains(QLatin1Char('.'))) << after.toStdString();
+}
+
+// The check for updates at start-up is turned off in the dialog, stored as a
+// number, shown so when the dialog opens again, and turned back on by Reset.
+TEST_F(CSettingsTest, StartupUpdateCheckCanBeTurnedOff) {
+    CMainFrame& frame = Start();
+    RunSettings(frame, [](CAppSettingsDlg& dialog) {
+        EXPECT_TRUE(dialog.StartupCheck()->isChecked());
+        EXPECT_EQ(dialog.StartupCheck()->text(), QStringLiteral("Check for updates at start-up"));
+        dialog.StartupCheck()->setChecked(false);
+    });
+    Settings::CSettingsStore store(m_dir / "brelvantor.settings");
+    const auto stored = store.ReadValue(u"Software\\Tolvex\\Brelvantor\\Settings", u"UpdateCheckAtStart");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->type, Settings::EValueType::Dword);
+    EXPECT_EQ(stored->number, 0u);
+    CAppSettingsDlg dialog(m_app->AppSettings(), m_programPath, nullptr);
+    EXPECT_FALSE(dialog.StartupCheck()->isChecked());
+    dialog.findChild<QPushButton*>(QStringLiteral("reset"))->click();
+    EXPECT_TRUE(dialog.StartupCheck()->isChecked());
 }
 
 TEST_F(CSettingsTest, CancelChangesNothing) {

@@ -14,6 +14,14 @@
 #include <thread>
 #include <vector>
 
+// Test hooks of the server.
+struct SFtpServerHooks {
+    // Listings come at about this many bytes a second and never end.
+    int trickle = 0;
+    // Every command and reply goes to this file.
+    std::filesystem::path log;
+};
+
 class CFtpServer {
   public:
     static constexpr const char* kUser = "update";
@@ -22,7 +30,10 @@ class CFtpServer {
     struct SOptions {
         // The server ends itself once this many bytes of a file went out.
         long dieAfter = -1;
+        // Files go out at this many bytes a second.
+        long throttle = 0;
     };
+    using SHooks = SFtpServerHooks;
     // FTPS: `mode` "implicit" or "explicit", the certificate and key in `pem`.
     struct STls {
         std::string mode;
@@ -30,7 +41,8 @@ class CFtpServer {
     };
 
     explicit CFtpServer(std::filesystem::path root) : CFtpServer(std::move(root), SOptions{}) {}
-    CFtpServer(std::filesystem::path root, SOptions options, const STls& tls = {}) : m_root(std::move(root)) {
+    CFtpServer(std::filesystem::path root, SOptions options, const STls& tls = {}, const SHooks& hooks = {})
+        : m_root(std::move(root)) {
         std::filesystem::create_directories(m_root);
         m_portFile = m_root.parent_path() / (m_root.filename().string() + ".port");
         std::filesystem::remove(m_portFile);
@@ -39,6 +51,18 @@ class CFtpServer {
             "/usr/bin/python3", script,    "--root",      m_root.string(),    "--user", kUser,
             "--password",       kPassword, "--port-file", m_portFile.string()};
         if (!tls.mode.empty()) args.insert(args.end(), {"--tls", tls.mode, "--cert", tls.pem.string()});
+        if (options.throttle > 0) {
+            args.push_back("--throttle");
+            args.push_back(std::to_string(options.throttle));
+        }
+        if (hooks.trickle > 0) {
+            args.push_back("--trickle");
+            args.push_back(std::to_string(hooks.trickle));
+        }
+        if (!hooks.log.empty()) {
+            args.push_back("--log");
+            args.push_back(hooks.log.string());
+        }
         if (options.dieAfter >= 0) {
             args.push_back("--die-after");
             args.push_back(std::to_string(options.dieAfter));

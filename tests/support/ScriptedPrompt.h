@@ -6,9 +6,9 @@
 #include "text/UserPrompt.h"
 
 class CScriptedPrompt : public Text::IUserPrompt {
-public:
+  public:
     std::vector<Text::SMessage> shown;
-    std::deque<Text::MsgResult> answers;  // taken in order; Cancel when exhausted
+    std::deque<Text::MsgResult> answers;                     // taken in order; Cancel when exhausted
     std::deque<std::optional<std::filesystem::path>> files;  // for open and save choices
     std::function<void(const Text::SMessage&)> onShow;       // sees each message as it is shown
 
@@ -20,8 +20,12 @@ public:
         answers.pop_front();
         return a;
     }
-    std::optional<std::filesystem::path> ChooseOpenFile(const Text::SFileChoice&) override { return NextFile(); }
-    std::optional<std::filesystem::path> ChooseSaveFile(const Text::SFileChoice&) override { return NextFile(); }
+    std::optional<std::filesystem::path> ChooseOpenFile(const Text::SFileChoice&) override {
+        return NextFile();
+    }
+    std::optional<std::filesystem::path> ChooseSaveFile(const Text::SFileChoice&) override {
+        return NextFile();
+    }
 
     std::vector<unsigned> ShownIds() const {
         std::vector<unsigned> ids;
@@ -29,7 +33,7 @@ public:
         return ids;
     }
 
-private:
+  private:
     std::optional<std::filesystem::path> NextFile() {
         if (files.empty()) return std::nullopt;
         auto f = files.front();

@@ -13,17 +13,22 @@ Test hooks:
     TLS from the first byte, or after AUTH TLS with both connections required
     to be protected;
   - --log FILE keeps every command and reply, so a test can see how far a
-    client got.
+    client got;
+  - --trickle N sends every name listing at about N bytes a second and never
+    ends it, the way a slow or hostile server keeps a client waiting;
+  - --throttle N sends files at N bytes a second, a slow line that keeps a
+    download running while a test acts on it.
 """
 import argparse
 import json
 import logging
 import os
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
-from pyftpdlib.servers import FTPServer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 EXTRA = ".listing-extra"
 
@@ -38,6 +43,8 @@ def main():
     parser.add_argument("--tls", choices=["implicit", "explicit"])
     parser.add_argument("--cert")
     parser.add_argument("--log", help="write every command and reply to this file")
+    parser.add_argument("--trickle", type=int, default=0, help="bytes a second of an endless listing")
+    parser.add_argument("--throttle", type=int, default=0, help="bytes a second of every file sent")
     args = parser.parse_args()
 
     class DyingFile:
@@ -72,6 +79,30 @@ def main():
                 return DyingFile(f)
             return f
 
+    class Trickle:
+        """The listing's lines over and over, a few bytes at a time."""
+
+        def __init__(self, data):
+            self._data = data or b"\r\n"
+            self._at = 0
+
+        def more(self):
+            # Each connection has a thread of its own (ThreadedFTPServer),
+            # so the pause holds up only this listing.
+            time.sleep(0.05)
+            n = max(1, args.trickle // 20)
+            out = bytearray()
+            while len(out) < n:
+                out.append(self._data[self._at])
+                self._at = (self._at + 1) % len(self._data)
+            return bytes(out)
+
+    def trickling_nlst(self, path):
+        names = self.run_as_current_user(self.fs.listdir, path)
+        data = "".join(n + "\r\n" for n in sorted(names)).encode("utf8")
+        self.push_dtp_data(Trickle(data), isproducer=True, cmd="NLST")
+        return path
+
     if args.log:
         logging.basicConfig(level=logging.DEBUG, filename=args.log)
     else:
@@ -97,11 +128,17 @@ def main():
     else:
         handler = FTPHandler
     handler.authorizer = authorizer
+    if args.throttle > 0:
+        class Throttled(ThrottledDTPHandler):
+            write_limit = args.throttle
+        handler.dtp_handler = Throttled
     handler.abstracted_fs = TestFS
     handler.use_sendfile = False
     handler.auth_failed_timeout = 0  # a wrong password is answered at once
     handler.banner = "test update server"
-    server = FTPServer(("127.0.0.1", 0), handler)
+    if args.trickle > 0:
+        handler.ftp_NLST = trickling_nlst
+    server = (ThreadedFTPServer if args.trickle > 0 else FTPServer)(("127.0.0.1", 0), handler)
     port = server.socket.getsockname()[1]
     tmp = args.port_file + ".tmp"
     with open(tmp, "w") as f:

@@ -141,6 +141,17 @@ both "delete" 0 delete-all --yes --port 1
 both "download of nothing" 9 download --port 1 -o {}/empty.zvh
 [ ! -e "$work/win/empty.zvh" ] || fail "a project was written without series"
 
+# Names beyond ASCII, from the command line to the file system: a project and
+# its export under names with umlauts, in a folder with one.
+start_sim win
+mkdir -p "$work/win/Jürgen"
+run win download --port 1 -o "$work/win/Jürgen/Brücke.zvh" --export "$work/win/Jürgen/Brücke.txt"
+[ "$code" = 0 ] || fail "download to Brücke.zvh: exit $code: $err"
+cmp -s "$work/win/Jürgen/Brücke.zvh" "$work/linux/project.zvh" || fail "Brücke.zvh is not the project"
+cmp -s "$work/win/Jürgen/Brücke.txt" "$work/linux/export.txt" || fail "Brücke.txt is not the export"
+[ "$(ls "$work/win/Jürgen" | tr '\n' ' ')" = "Brücke.txt Brücke.zvh " ] ||
+  fail "names in Jürgen: $(ls "$work/win/Jürgen")"
+
 # A line paced like 38400 baud (the hammer's own) delivers the same project.
 start_sim win --line-rate 3840
 run win download --port 1 -o "$work/win/paced.zvh"
@@ -162,6 +173,21 @@ for fault in cut crc stall refuse mute format=9 gone-after=2; do
     [ -n "$err" ] || fail "fault $fault: no message"
     cmp -s "$work/win/kept.zvh" "$work/kept-before" || fail "fault $fault: the kept project changed under Wine"
   fi
+done
+
+# Without BRELVANTOR_SETTINGS the settings live in the registry: after the
+# first start all five values are there, numbers as REG_DWORD, texts as REG_SZ.
+start_sim win
+set +e
+env -u BRELVANTOR_SETTINGS BRELVANTOR_CURVES="$work/win/curves" BRELVANTOR_PORTS="1=COM1" \
+  timeout "$limit" "$wine" "$cli_exe" identify --port 1 >"$work/out" 2>"$work/err"
+code=$?
+set -e
+[ "$code" = 0 ] || fail "identify with the registry store: exit $code: $(cat "$work/err")"
+"$wine" reg query 'HKCU\Software\Tolvex\Brelvantor\Settings' 2>/dev/null | tr -d '\r' >"$work/reg"
+for value in 'Pfad REG_SZ' 'LanguageFile REG_SZ' 'DataFolder REG_SZ' 'GridCheck REG_DWORD' 'DTFormat REG_DWORD'; do
+  set -- $value
+  grep -Eq "^ +$1 +$2( |\$)" "$work/reg" || fail "registry: no $2 value $1 in $(cat "$work/reg")"
 done
 
 if [ "$failures" -ne 0 ]; then

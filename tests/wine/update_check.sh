@@ -3,7 +3,7 @@
 # the update check sees the Windows installers (".exe", lower case) and nothing
 # else, FTPS checks the server's certificate against BRELVANTOR_UPDATE_CA_FILE
 # (another authority is refused before the login, the server's own accepted),
-# and a download keeps the checked file.
+# and a download keeps the checked and signed file.
 # Usage: update_check.sh SOURCE_DIR CLI_EXE WINE_COMMAND...
 set -euo pipefail
 source_dir="$1"
@@ -67,6 +67,12 @@ head -c 4321 /dev/urandom >"$folder/Brelvantor_V_2_10_0_0.exe"
 printf 'upper case' >"$folder/Brelvantor_V_9_0_0_0.EXE"
 printf 'the Linux package' >"$folder/Brelvantor_V_9_1_0_0.deb"
 sha256sum "$folder/Brelvantor_V_2_10_0_0.exe" | cut -d' ' -f1 >"$folder/Brelvantor_V_2_10_0_0.exe.sha256"
+# Installers are offered only signed: a key of the test's own, trusted through
+# BRELVANTOR_UPDATE_KEYS (a Windows path).
+minisign -G -W -p "$work/release.pub" -s "$work/release.key" >/dev/null
+minisign -S -s "$work/release.key" -m "$folder/Brelvantor_V_2_10_0_0.exe" \
+  -t "file=Brelvantor_V_2_10_0_0.exe version=2.10.0.0" >/dev/null
+export BRELVANTOR_UPDATE_KEYS="Z:${work//\//\\}\\release.pub"
 
 start_server
 export BRELVANTOR_UPDATE_SERVER="ftp://$user:$password@127.0.0.1:$port/"

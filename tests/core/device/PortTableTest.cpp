@@ -97,8 +97,8 @@ TEST(PortTable, EnvironmentBeforeSettingsBeforeScan) {
         EXPECT_EQ(CPortTable::Load(&store).ToString(), "3=/from/settings");
         // A number where text belongs counts as not set.
         ASSERT_TRUE(key->WriteDword(u"SerialPorts", 5));
-        EXPECT_EQ(CPortTable::Load(&store).ToString(), CPortTable::Scan().ToString());
-        EXPECT_EQ(CPortTable::Load(nullptr).ToString(), CPortTable::Scan().ToString());
+        EXPECT_EQ(CPortTable::Load(&store).ToString(), CPortTable::System().ToString());
+        EXPECT_EQ(CPortTable::Load(nullptr).ToString(), CPortTable::System().ToString());
     }
 }
 

@@ -36,6 +36,30 @@ using Bytes = std::vector<std::uint8_t>;
 inline const std::u16string kTypeN = u"TALVENBRECKER   N";  // letter at 16: new download format
 inline const std::u16string kTypeL = u"TALVENBRECKER   L";
 
+// Sets or removes an environment variable for one scope.
+class CEnvScope {
+  public:
+    CEnvScope(const char* name, const std::optional<std::string>& value)
+        : m_name(name), m_old(Platform::GetEnv(name)) {
+        if (value)
+            Platform::SetEnv(name, *value);
+        else
+            Platform::UnsetEnv(name);
+    }
+    ~CEnvScope() {
+        if (m_old)
+            Platform::SetEnv(m_name, *m_old);
+        else
+            Platform::UnsetEnv(m_name);
+    }
+    CEnvScope(const CEnvScope&) = delete;
+    CEnvScope& operator=(const CEnvScope&) = delete;
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
 inline fs::path FixturePath(const std::string& leaf) {
     return fs::path(BRELVANTOR_SOURCE_DIR) / "tests" / "fixtures" / "doc" / leaf;
 }

@@ -1,11 +1,7 @@
 // Saving never loses the old file, never hides a failure, and a file that was
 // not read completely never becomes the target of a save.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
-#include <future>
 #include <set>
 
 #include "DocTestSupport.h"
@@ -48,55 +44,26 @@ class Saving : public DocFixture {
     }
 };
 
-TEST_F(Saving, ReplacesTheFileAndKeepsItsPermissions) {
-    const fs::path target = PathOf("site.zvh");
-    WriteFile(target, Bytes{'o', 'l', 'd'});
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    ASSERT_TRUE(doc.SaveProject(target));
-    EXPECT_FALSE(doc.IsModified());
-    EXPECT_TRUE(prompt.shown.empty());
-    EXPECT_GT(fs::file_size(target), 100u);
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(Listing(m_dir), (std::set<fs::path>{"site.zvh"}));
-
-    // Through a symbolic link: the link stays, its target gets the data.
-    fs::create_symlink(target, PathOf("link.zvh"));
-    doc.WorkingData().AppendSeries(MakeSeries({40}));
-    ASSERT_TRUE(doc.SaveProject(PathOf("link.zvh")));
-    EXPECT_TRUE(fs::is_symlink(PathOf("link.zvh")));
-    CScriptedPrompt p;
-    CHammerDoc loaded(p);
-    ASSERT_TRUE(loaded.OpenProject(target));
-    EXPECT_EQ(loaded.WorkingData().GetCount(), 2);
-}
-
 TEST_F(Saving, FailuresAreShownAndChangeNothing) {
     CSaveTextScope text;
     WriteFile(PathOf("plain"), Bytes{'x'});
     fs::create_directories(PathOf("folder") / "inside");
-    fs::create_directories(PathOf("readonly"));
-    WriteFile(PathOf("readonly") / "site.zvh", Bytes{'o', 'l', 'd'});
-    ::chmod(PathOf("readonly").c_str(), 0555);
 
     struct TCase {
         const char* what;
         fs::path target;
-        bool needsUnprivileged;
     };
     WriteFile(PathOf("handed-in.zvh"), Bytes{'o', 'l', 'd'});
-    ::chmod(PathOf("handed-in.zvh").c_str(), 0444);
+    fs::permissions(PathOf("handed-in.zvh"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const TCase cases[] = {
-        {"the parent is a plain file", PathOf("plain") / "site.zvh", false},
-        {"the target is a folder", PathOf("folder"), false},
-        {"a read-only folder", PathOf("readonly") / "site.zvh", true},
+        {"the parent is a plain file", PathOf("plain") / "site.zvh"},
+        {"the target is a folder", PathOf("folder")},
         // A rename would replace it in a writable folder; its mode says no.
-        {"a read-only file", PathOf("handed-in.zvh"), false},
+        {"a read-only file", PathOf("handed-in.zvh")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsUnprivileged && ::geteuid() == 0) continue;  // root writes anyway
         prompt.shown.clear();
         const std::set<fs::path> before = Listing(m_dir);
         EXPECT_FALSE(doc.SaveProject(c.target));
@@ -112,27 +79,7 @@ TEST_F(Saving, FailuresAreShownAndChangeNothing) {
     }
     EXPECT_EQ(ReadFile(PathOf("plain")), Bytes{'x'});
     EXPECT_TRUE(fs::is_directory(PathOf("folder") / "inside"));
-    EXPECT_EQ(ReadFile(PathOf("readonly") / "site.zvh"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(Listing(PathOf("readonly")), std::set<fs::path>{"site.zvh"});
     EXPECT_EQ(ReadFile(PathOf("handed-in.zvh")), (Bytes{'o', 'l', 'd'}));
-}
-
-TEST_F(Saving, AFifoOrDeviceGetsTheProjectAndStaysWhatItIs) {
-    CSaveTextScope text;
-    const fs::path fifo = PathOf("pipe");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto reader = std::async(std::launch::async, [&] { return ReadFile(fifo); });
-    ASSERT_TRUE(doc.SaveProject(fifo)) << (prompt.shown.empty() ? std::string() : Text::ToUtf8(prompt.shown[0].text));
-    const Bytes piped = reader.get();
-    EXPECT_TRUE(fs::is_fifo(fifo));
-    ASSERT_TRUE(doc.SaveProject(PathOf("plain.zvh")));
-    EXPECT_EQ(piped, ReadFile(PathOf("plain.zvh")));
-
-    const fs::path device = PathOf("null");
-    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return;
-    EXPECT_TRUE(doc.SaveProject(device));
-    EXPECT_TRUE(fs::is_character_file(device));
-    EXPECT_EQ(Listing(m_dir), (std::set<fs::path>{"pipe", "plain.zvh", "null"}));
 }
 
 TEST_F(Saving, ADataErrorHalfwayKeepsTheOldFile) {

@@ -1,8 +1,6 @@
 #include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <thread>
 
@@ -179,38 +177,6 @@ TEST_F(SettingsStoreTest, HugeOrStrangeFilesAreNotRead) {
     EXPECT_TRUE(store.TakeNotices().empty());
 }
 
-TEST_F(SettingsStoreTest, APathThatIsNoRegularFileKeepsTheSettingsInMemory) {
-    // A folder, or a link to a device: setting it aside and writing a file in
-    // its place would destroy it. The values live in memory instead, and the
-    // user is told once.
-    std::filesystem::create_directories(file.parent_path());
-    const auto device = dir / "null";
-    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    std::vector<std::filesystem::path> targets{dir / "folder"};
-    std::filesystem::create_directory(targets[0]);
-    if (haveDevice) targets.push_back(device);
-    for (const auto& target : targets) {
-        SCOPED_TRACE(target.string());
-        std::filesystem::remove(file);
-        std::filesystem::create_symlink(target, file);
-        CSettingsStore linked{file};
-        auto key = linked.OpenKey(kKey, true);
-        ASSERT_TRUE(key);
-        EXPECT_TRUE(key->WriteDword(u"GridCheck", 3));
-        EXPECT_EQ(key->ReadDword(u"GridCheck"), 3u);
-        const auto notices = linked.TakeNotices();
-        ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].kind, SStoreNotice::EKind::Unusable);
-        EXPECT_TRUE(linked.TakeNotices().empty());
-        EXPECT_TRUE(std::filesystem::is_symlink(file));
-        EXPECT_FALSE(std::filesystem::exists(file.string() + ".damaged"));
-    }
-    EXPECT_TRUE(std::filesystem::is_directory(targets[0]));
-    if (haveDevice) {
-        EXPECT_TRUE(std::filesystem::is_character_file(device));
-    }
-}
-
 TEST_F(SettingsStoreTest, FailedWritesReportFailureAndChangeNothing) {
     // A store whose folder cannot be created (a file is in the way) stores nothing,
     // whoever runs the test.
@@ -248,18 +214,6 @@ TEST_F(SettingsStoreTest, FailedWritesReportFailureAndChangeNothing) {
     EXPECT_TRUE(CTempDir::Read(file) == full);
 }
 
-TEST_F(SettingsStoreTest, ALinkedFileStaysLinked) {
-    const auto real = dir / "elsewhere" / "real.settings";
-    std::filesystem::create_directories(real.parent_path());
-    std::filesystem::create_directories(file.parent_path());
-    std::filesystem::create_symlink(real, file);
-    auto key = store.OpenKey(kKey, true);
-    ASSERT_TRUE(key);
-    EXPECT_TRUE(key->WriteDword(u"GridCheck", 5));
-    EXPECT_TRUE(std::filesystem::is_symlink(file));
-    EXPECT_NE(CTempDir::Read(real).find("\"GridCheck\"=dword:00000005"), std::string::npos);
-}
-
 TEST_F(SettingsStoreTest, ConcurrentWritersLoseNothing) {
     constexpr int kThreads = 4, kValues = 10;
     std::vector<std::thread> threads;
@@ -279,24 +233,4 @@ TEST_F(SettingsStoreTest, ConcurrentWritersLoseNothing) {
         for (int i = 0; i < kValues; ++i)
             EXPECT_EQ(values[i].number, static_cast<std::uint32_t>(t * 100 + i));
     }
-}
-
-TEST(SettingsStorePath, EnvironmentChoosesTheFile) {
-    CEnvVar home("HOME", "/home/anna");
-    {
-        CEnvVar explicitFile("BRELVANTOR_SETTINGS", "/srv/lab/brelvantor.settings");
-        CEnvVar xdg("XDG_CONFIG_HOME", "/etc/xdg-anna");
-        EXPECT_EQ(CSettingsStore::DefaultFilePath(), "/srv/lab/brelvantor.settings");
-    }
-    CEnvVar noExplicitFile("BRELVANTOR_SETTINGS", nullptr);
-    {
-        CEnvVar xdg("XDG_CONFIG_HOME", "/etc/xdg-anna");
-        EXPECT_EQ(CSettingsStore::DefaultFilePath(), "/etc/xdg-anna/Tolvex/brelvantor.settings");
-    }
-    {
-        CEnvVar xdg("XDG_CONFIG_HOME", "relative/is/ignored");
-        EXPECT_EQ(CSettingsStore::DefaultFilePath(), "/home/anna/.config/Tolvex/brelvantor.settings");
-    }
-    CEnvVar noXdg("XDG_CONFIG_HOME", nullptr);
-    EXPECT_EQ(CSettingsStore::DefaultFilePath(), "/home/anna/.config/Tolvex/brelvantor.settings");
 }

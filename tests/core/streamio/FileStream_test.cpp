@@ -6,6 +6,7 @@
 #include <string>
 
 #include "StreamTestSupport.h"
+#include "platform/SystemError.h"
 #include "streamio/StreamErrors.h"
 
 using namespace StreamIO;
@@ -113,6 +114,16 @@ TEST_F(FileStreamTest, PositionsLengthAndTruncation) {
     EXPECT_EQ(stream.GetLength(), 0u);
 }
 
+// Windows checks each opener's access against the other's sharing bits. POSIX
+// has only shared and exclusive locks: an opener that lets others read but not
+// write takes a shared lock there, so a later reader-writer that shares both
+// gets in, where Windows keeps it out.
+#ifdef _WIN32
+constexpr bool kWritersKeptOutByReadOnlySharing = true;
+#else
+constexpr bool kWritersKeptOutByReadOnlySharing = false;
+#endif
+
 TEST_F(FileStreamTest, SharingBitsKeepOtherStreamsOut) {
     struct Case {
         std::uint32_t first;
@@ -125,7 +136,7 @@ TEST_F(FileStreamTest, SharingBitsKeepOtherStreamsOut) {
     const Case cases[] = {
         {load, load, true},       {load, store, false},
         {store, load, false},     {store, store, false},
-        {open, open, true},       {load, open, true},
+        {open, open, true},       {load, open, !kWritersKeptOutByReadOnlySharing},
         {kOpenRead, open, false}, {open, kOpenRead | kShareWrite, false},
     };
     for (const Case& c : cases) {
@@ -155,7 +166,9 @@ TEST_F(FileStreamTest, FailuresNameTheFileAndTheCause) {
         EXPECT_EQ(e.Code(), kErrNotFound);
         EXPECT_EQ(e.StreamName(), path);
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find(std::strerror(ENOENT)), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find(Platform::SystemErrorText(Platform::kSysNotFound)),
+                  std::string::npos)
+            << e.what();
     }
     // A folder is not a file, and errno values never leak out as stream codes.
     EXPECT_EQ(CodeOf([&] { stream.Open(m_Dir.string(), kOpenRead); }), kErrAccessDenied);

@@ -1,5 +1,6 @@
 #include "streamio/ZVArchive.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -206,8 +207,9 @@ TEST_F(ArchiveTest, WrongDirectionAndClosedArchivesRaise) {
     EXPECT_EQ(CodeOf([&] { in.Flush(); }), kErrWriteFault);
     std::uint8_t big[1];
     EXPECT_EQ(CodeOf([&] { in.ReadBytes(big, 65536); }), kErrBufferTooSmall);
-    EXPECT_EQ(CodeOf([] { CZVArchive missing("/nonexistent-folder/x.zvh", CZVArchive::kLoad); }),
-              kErrNotFound);
+    // Windows tells a missing folder from a missing file; POSIX does not.
+    EXPECT_THAT(CodeOf([] { CZVArchive missing("/nonexistent-folder/x.zvh", CZVArchive::kLoad); }),
+                testing::AnyOf(kErrNotFound, kErrPathNotFound));
 }
 
 TEST_F(ArchiveTest, DestructionWritesUnlessAbandoned) {

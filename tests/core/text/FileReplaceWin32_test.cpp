@@ -3,6 +3,8 @@
 // holds open stays as it was and the failure says it is in use.
 #include <gtest/gtest.h>
 #include <windows.h>
+// windows.h makes ReplaceFile a macro for its own ReplaceFileA; here it means ours.
+#undef ReplaceFile
 
 #include <algorithm>
 

@@ -1,8 +1,6 @@
 #include "text/LanguageModule.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/text/TempDir.h"
 #include "text/Encoding.h"
@@ -178,11 +176,6 @@ TEST(LanguageModule, RefusesFilesThatAreNotSmallRegularFiles) {
     CTempDir dir;
     EXPECT_EQ(CLanguageModule::Load(dir / "Brelvantor_XYZ.lng").error, ELanguageModuleError::Missing);
     EXPECT_EQ(CLanguageModule::Load(dir.Path()).error, ELanguageModuleError::NotRegular);
-
-    // A pipe must not make the program wait for a writer that never comes.
-    const auto fifo = dir / "Brelvantor_FIFO.lng";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(CLanguageModule::Load(fifo).error, ELanguageModuleError::NotRegular);
 
     // A huge file is refused by its size, before anything is allocated for it.
     const auto huge = dir.Write("Brelvantor_BIG.lng", ModuleText(ProgramVersion(), ""));

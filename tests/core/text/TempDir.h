@@ -12,6 +12,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
+#include "platform/Utf8Path.h"
 
 class CTempDir {
   public:
@@ -46,10 +47,13 @@ class CTempDir {
     CTempDir& operator=(const CTempDir&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+    // Names are UTF-8, also where the system's narrow encoding is another.
+    std::filesystem::path operator/(std::string_view name) const {
+        return m_path / Platform::PathFromUtf8(name);
+    }
 
     std::filesystem::path Write(std::string_view name, std::string_view bytes) const {
-        const auto file = m_path / name;
+        const auto file = m_path / Platform::PathFromUtf8(name);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -2,17 +2,29 @@
 // Linux program started by fork: on Windows, tests/wine/update_check.sh drives
 // the session the same way through brelvantor-cli.exe under Wine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "core/text/TempDir.h"
 #include "device/Contents.h"
+#include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "support/FtpServer.h"
+#include "support/HttpsServer.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestCertificate.h"
+#include "support/TestSigner.h"
+#include "support/Vsftpd.h"
 #include "text/Encoding.h"
 #include "text/StringTable.h"
+#include "update/TrustedKeys.h"
 #include "update/UpdateChecks.h"
 #include "update/UpdateServer.h"
 #include "update/UpdateServerSession.h"
@@ -48,12 +60,34 @@ class UpdateServer : public ::testing::Test {
     CTempDir dir;
     std::unique_ptr<CFtpServer> server;
     CScriptedPrompt prompt;
+    // The release key as far as these tests go: trusted through the environment.
+    CTestSigner signer;
+    std::string m_oldKeys;
+
+    void SetUp() override {
+        const char* old = std::getenv(Update::kKeysEnvironmentVariable);
+        m_oldKeys = old ? old : "";
+        setenv(Update::kKeysEnvironmentVariable, signer.WriteKeyFile(dir / "keys.pub").c_str(), 1);
+    }
+    void TearDown() override { setenv(Update::kKeysEnvironmentVariable, m_oldKeys.c_str(), 1); }
 
     void Start(CFtpServer::SOptions options = {}) {
         server = std::make_unique<CFtpServer>(dir / "srv", options);
     }
+    // Installers and packages go up signed, as a release is.
     void Put(const std::string& name, const std::string& bytes, const std::string& folder = kFolder) {
         server->Put(folder + name, bytes);
+        const CVersion v = CTestSigner::VersionOf(name);
+        if (!v.IsNone()) server->Put(folder + name + ".minisig", signer.SignFor(name, bytes, v));
+    }
+    void PutUnsigned(const std::string& name, const std::string& bytes, const std::string& folder = kFolder) {
+        server->Put(folder + name, bytes);
+    }
+    // The signature of a file of the session's folder, checked.
+    static Update::SSignedFile Signed(CUpdateServerSession& session, const std::string& name) {
+        const auto signature = Update::CheckSignatureFile(session, name, CTestSigner::VersionOf(name));
+        EXPECT_TRUE(signature) << name << ": " << Text::ToUtf8(session.LastError());
+        return signature.value_or(Update::SSignedFile{});
     }
     std::filesystem::path Local() {
         std::filesystem::create_directories(dir / "local");
@@ -193,8 +227,8 @@ TEST_F(UpdateServer, DownloadChecksSizeAndDigest) {
         CScriptedPrompt shown;
         CUpdateServerSession session(server->Url(), &shown);
         ASSERT_TRUE(session.Open("Brelvantor"));
-        Update::SInstaller installer{c.name, *session.FileSize(c.name), CVersion(),
-                                     std::string(c.name) + ".sha256"};
+        Update::SInstaller installer{
+            c.name, *session.FileSize(c.name), CVersion(), std::string(c.name) + ".sha256", {}};
         const auto target = Local() / c.name;
         bool ok = true;
         const auto digest = Update::FetchInstallerDigest(session, installer, ok);
@@ -204,7 +238,8 @@ TEST_F(UpdateServer, DownloadChecksSizeAndDigest) {
             continue;
         }
         ASSERT_TRUE(digest) << c.name;
-        auto download = session.StartDownload(c.name, installer.size, target, digest);
+        auto download =
+            session.StartDownload(c.name, installer.size, target, Signed(session, c.name), digest);
         ASSERT_TRUE(download);
         EXPECT_EQ(RunToEnd(*download), c.state) << c.name;
         if (c.state == CFtpDownload::EState::Done) {
@@ -223,40 +258,26 @@ TEST_F(UpdateServer, DownloadChecksSizeAndDigest) {
 
 // FTPS both ways against a certificate of our own: the login works with the
 // authority named, the certificate is checked without it, and "ftpes://" never
-// falls back to plain FTP. (The test server's protected data connections fail
-// against libcurl, so the listing and the download are covered over plain FTP.)
+// falls back to plain FTP. (Listing and download over FTPS are covered against
+// vsftpd below.)
 TEST_F(UpdateServer, FtpsImplicitAndExplicitWithTheCertificateChecked) {
-    const auto key = dir / "key.pem";
-    const auto cert = dir / "cert.pem";
-    const std::string make =
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-        " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-        key.string() + "' -out '" + cert.string() + "' 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    const auto both = dir / "server.pem";
-    {
-        std::ofstream out(both, std::ios::binary);
-        out << CTempDir::Read(key) << CTempDir::Read(cert);
-    }
-    const char* oldCa = std::getenv(Update::kCaFileEnvironmentVariable);
-    const std::string keptCa = oldCa ? oldCa : "";
-
+    const STestCertificate tls(dir.Path());
     struct SCase {
         const char* tls;
         const char* scheme;
     } const cases[] = {{"implicit", "ftps"}, {"explicit", "ftpes"}, {"explicit", "FTPES"}};
     for (const auto& c : cases) {
-        server =
-            std::make_unique<CFtpServer>(dir / "srv", CFtpServer::SOptions{}, CFtpServer::STls{c.tls, both});
+        server = std::make_unique<CFtpServer>(dir / "srv", CFtpServer::SOptions{},
+                                              CFtpServer::STls{c.tls, tls.both});
         Put("Brelvantor_V_2_0_0_0.deb", "x");
-        unsetenv(Update::kCaFileEnvironmentVariable);
         {
+            const CCaFileScope ca(std::nullopt);
             CScriptedPrompt shown;
             CUpdateServerSession session(server->Url(CFtpServer::kPassword, c.scheme), &shown);
             EXPECT_FALSE(session.Open("Brelvantor")) << c.scheme << ": an unknown authority is refused";
             EXPECT_EQ(shown.shown.size(), 1u) << c.scheme;
         }
-        setenv(Update::kCaFileEnvironmentVariable, cert.c_str(), 1);
+        const CCaFileScope ca(tls.cert);
         CScriptedPrompt shown;
         CUpdateServerSession session(server->Url(CFtpServer::kPassword, c.scheme), &shown);
         EXPECT_TRUE(session.Open("Brelvantor")) << c.scheme << ": " << Text::ToUtf8(session.LastError());
@@ -270,11 +291,6 @@ TEST_F(UpdateServer, FtpsImplicitAndExplicitWithTheCertificateChecked) {
     CUpdateServerSession session(server->Url(CFtpServer::kPassword, "ftpes"), &shown);
     EXPECT_FALSE(session.Open("Brelvantor"));
     EXPECT_EQ(shown.shown.size(), 1u);
-
-    if (oldCa)
-        setenv(Update::kCaFileEnvironmentVariable, keptCa.c_str(), 1);
-    else
-        unsetenv(Update::kCaFileEnvironmentVariable);
 }
 
 // A link where the partial file goes is never written through: the file it
@@ -292,7 +308,8 @@ TEST_F(UpdateServer, DownloadNeverWritesThroughALinkAtThePartialFile) {
     std::filesystem::create_symlink(victim, Local() / "Brelvantor_V_2_0_0_0.deb.part");
     CUpdateServerSession session(server->Url(), &prompt);
     ASSERT_TRUE(session.Open("Brelvantor"));
-    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", good.size(), target, std::nullopt);
+    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", good.size(), target,
+                                          Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(download);
     EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done);
     EXPECT_EQ(CTempDir::Read(victim), "keep me");
@@ -310,7 +327,8 @@ TEST_F(UpdateServer, MoreBytesThanListedIsAFailure) {
     // The file grows between the listing and the download.
     Put("Brelvantor_V_2_0_0_0.deb", Bytes(200000));
     const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
-    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", *size, target, std::nullopt);
+    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", *size, target,
+                                          Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(download);
     EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Failed);
     EXPECT_LE(download->Received(), 5000u);
@@ -325,7 +343,8 @@ TEST_F(UpdateServer, ServerGoingAwayMidTransferRemovesThePartialFile) {
     CUpdateServerSession session(server->Url(), &prompt);
     ASSERT_TRUE(session.Open("Brelvantor"));
     const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
-    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 400000, target, std::nullopt);
+    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 400000, target,
+                                          Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(download);
     EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Failed);
     EXPECT_TRUE(server->WaitExited());
@@ -347,7 +366,8 @@ TEST_F(UpdateServer, CancelAndLocalFailures) {
     ASSERT_TRUE(session.Open("Brelvantor"));
     const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
     {
-        auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, target, std::nullopt);
+        auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, target,
+                                              Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
         ASSERT_TRUE(download);
         while (download->Received() == 0 && download->Step(1) == CFtpDownload::EState::Running) {
         }
@@ -358,16 +378,19 @@ TEST_F(UpdateServer, CancelAndLocalFailures) {
     // for another place.
     bool localFailed = false;
     EXPECT_FALSE(session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, dir / "no" / "such" / "x.deb",
-                                       std::nullopt, &localFailed));
+                                       Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt,
+                                       &localFailed));
     EXPECT_TRUE(localFailed);
     EXPECT_EQ(session.LastErrorId(), Update::kIdLocalWriteFailed);
     // Unsafe names are never fetched or written.
     localFailed = true;
-    EXPECT_FALSE(session.StartDownload("../Brelvantor_V_2_0_0_0.deb", 1, target, std::nullopt, &localFailed));
+    EXPECT_FALSE(
+        session.StartDownload("../Brelvantor_V_2_0_0_0.deb", 1, target, {}, std::nullopt, &localFailed));
     EXPECT_FALSE(localFailed);
     EXPECT_FALSE(session.FileSize("../ZvUpgrade/Brelvantor/Brelvantor_V_2_0_0_0.deb"));
     // The session still works after all this.
-    auto again = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, target, std::nullopt);
+    auto again = session.StartDownload("Brelvantor_V_2_0_0_0.deb", 2000000, target,
+                                       Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(again);
     EXPECT_EQ(RunToEnd(*again), CFtpDownload::EState::Done);
     EXPECT_EQ(std::filesystem::file_size(target), 2000000u);
@@ -382,7 +405,8 @@ TEST_F(UpdateServer, EachStepTakesAboutOneChunk) {
     CUpdateServerSession session(server->Url(), &prompt);
     ASSERT_TRUE(session.Open("Brelvantor"));
     const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
-    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", bytes.size(), target, std::nullopt);
+    auto download = session.StartDownload("Brelvantor_V_2_0_0_0.deb", bytes.size(), target,
+                                          Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt);
     ASSERT_TRUE(download);
     const std::uint64_t chunk = CFtpDownload::ChunkSize(bytes.size());
     EXPECT_GE(chunk, 64u * 1024);
@@ -412,7 +436,7 @@ TEST_F(UpdateServer, HostileNamesAndALargeListing) {
     ASSERT_TRUE(session.Open("Brelvantor"));
     const auto names = session.List();
     ASSERT_TRUE(names);
-    EXPECT_EQ(names->size(), 10006u);
+    EXPECT_EQ(names->size(), 10007u);  // with the real one's signature
     session.Close();
     const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(2, 0, 0, 0), ".deb");
     ASSERT_TRUE(search.installer);
@@ -468,6 +492,374 @@ TEST_F(UpdateServer, FirmwareCheckAndFailureCounter) {
     EXPECT_EQ(reminder.textId, Update::kIdReminder);
     EXPECT_EQ(reminder.icon, Text::MsgIcon::Information);
     EXPECT_NE(reminder.text.find(u"for the Talvenbrecker PCL device"), std::u16string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// How the signature beside the newest installer or package is made.
+enum class ESig {
+    Valid,
+    Legacy,
+    WrongKey,
+    LabKey,
+    TamperedFile,
+    Truncated,
+    Malformed,
+    OtherFile,
+    OtherVersion,
+    ForgedComment,
+    Missing
+};
+
+struct SSigCase {
+    const char* what;
+    ESig sig;
+    bool offered;      // the newest one is offered (else the older signed one is)
+    bool kept;         // a download of it keeps the file
+    unsigned refused;  // the reason it is passed over, or the download's failure
+};
+
+const SSigCase kSigCases[] = {
+    {"valid", ESig::Valid, true, true, 0},
+    {"valid, signed the old way", ESig::Legacy, true, true, 0},
+    {"wrong key", ESig::WrongKey, false, false, Update::kIdUntrustedKey},
+    {"lab key", ESig::LabKey, true, true, 0},
+    {"tampered file", ESig::TamperedFile, true, false, Update::kIdSignatureMismatch},
+    {"truncated signature", ESig::Truncated, false, false, Update::kIdSignatureUnreadable},
+    {"malformed signature", ESig::Malformed, false, false, Update::kIdSignatureUnreadable},
+    {"signature of another file", ESig::OtherFile, false, false, Update::kIdSignatureForOther},
+    {"trusted comment with another version", ESig::OtherVersion, false, false, Update::kIdSignatureForOther},
+    {"trusted comment changed", ESig::ForgedComment, false, false, Update::kIdSignatureTampered},
+    {"missing", ESig::Missing, false, false, Update::kIdNoSignature},
+};
+
+}  // namespace
+
+class UpdateSignatures : public UpdateServer {
+  protected:
+    CTestSigner stranger;
+    CTestSigner lab;
+    std::optional<Settings::CSettingsStore> store;
+
+    void SetUp() override {
+        UpdateServer::SetUp();
+        // The lab's key is trusted through the settings value UpdateKeys.
+        store.emplace(dir / "settings");
+        const std::u16string key = Text::LoadString(Settings::kIdSettingsKey);
+        ASSERT_TRUE(store->OpenKey(key, true));
+        ASSERT_TRUE(store->WriteValue(
+            key, Settings::TSettingsValue::String(Update::kKeysSettingsValue,
+                                                  lab.WriteKeyFile(dir / "lab.pub").u16string())));
+    }
+
+    // Puts `name` with `bytes` on the server and a signature made as `how` says.
+    void PutWith(ESig how, const std::string& name, const std::string& bytes, CVersion v,
+                 const std::string& folder) {
+        std::string sig;
+        switch (how) {
+            case ESig::Valid:
+                sig = signer.SignFor(name, bytes, v);
+                break;
+            case ESig::Legacy:
+                sig = signer.SignFor(name, bytes, v, true);
+                break;
+            case ESig::WrongKey:
+                sig = stranger.SignFor(name, bytes, v);
+                break;
+            case ESig::LabKey:
+                sig = lab.SignFor(name, bytes, v);
+                break;
+            case ESig::TamperedFile:
+                sig = signer.SignFor(name, bytes + "!", v);
+                break;
+            case ESig::Truncated:
+                sig = signer.SignFor(name, bytes, v).substr(0, 100);
+                break;
+            case ESig::Malformed: {
+                sig = signer.SignFor(name, bytes, v);
+                sig[sig.find('\n') + 5] = '*';
+                break;
+            }
+            case ESig::OtherFile:
+                sig = signer.SignFor("Other" + name, bytes, v);
+                break;
+            case ESig::OtherVersion:
+                sig = signer.Sign(bytes, Update::TrustedCommentFor(name, CVersion(1, 0, 0, 0)));
+                break;
+            case ESig::ForgedComment: {
+                sig = signer.SignFor(name, bytes, CVersion(1, 0, 0, 0));
+                const std::string from = "version=1.0.0.0",
+                                  to = Text::ToUtf8(v.ToString4()).insert(0, "version=");
+                sig.replace(sig.find(from), from.size(), to);
+                break;
+            }
+            case ESig::Missing:
+                break;
+        }
+        server->Put(folder + name, bytes);
+        if (how != ESig::Missing) server->Put(folder + name + ".minisig", sig);
+    }
+};
+
+// What is offered, kept and started depends on the signature alone: an
+// installer is offered only with a signature by a trusted key for its name and
+// version, and kept (and so started by the wizard) only when the whole file
+// matches it; an older signed installer is offered in its place. The same
+// rules choose the firmware package offered.
+TEST_F(UpdateSignatures, TableOfCasesForInstallersAndFirmwarePackages) {
+    Start();
+    const std::string bytes = Bytes(70000, 5);
+    const std::string installer = "Brelvantor_V_2_0_0_0.deb";
+    const std::string package = "TB-V2.0.0_FW.lod";
+    const std::string fwFolder = "ZvUpgrade/05010000/";
+    Device::CContents installed;
+    Device::SContentEntry app;
+    app.Kind = Device::kContentApplication;
+    app.Version = CVersion(1, 5, 0, 0);
+    installed.Add(app);
+
+    for (const SSigCase& c : kSigCases) {
+        std::filesystem::remove_all(server->Root());
+        std::filesystem::remove_all(Local());
+        Put("Brelvantor_V_1_8_0_0.deb", "older, signed");
+        PutWith(c.sig, installer, bytes, CVersion(2, 0, 0, 0), kFolder);
+        Put("TB-V1.8.0_FW.lod", "older firmware", fwFolder);
+        PutWith(c.sig, package, bytes, CVersion(2, 0, 0, 0), fwFolder);
+
+        CScriptedPrompt shown;
+        CUpdateServerSession session(server->Url(), &shown);
+        session.SetTrustedKeys(Update::TrustedKeys(&*store));
+        const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+        ASSERT_TRUE(search.installer) << c.what;
+        EXPECT_EQ(search.installer->name, c.offered ? installer : "Brelvantor_V_1_8_0_0.deb") << c.what;
+        EXPECT_EQ(search.refusedId, c.offered ? 0u : c.refused) << c.what;
+        // A reason is named beside what is offered, never shown as an error box.
+        EXPECT_TRUE(shown.shown.empty()) << c.what;
+        if (c.offered) {
+            const auto target = Local() / installer;
+            auto download = session.StartDownload(installer, search.installer->size, target,
+                                                  search.installer->signature, std::nullopt);
+            ASSERT_TRUE(download) << c.what;
+            EXPECT_EQ(RunToEnd(*download), c.kept ? CFtpDownload::EState::Done : CFtpDownload::EState::Failed)
+                << c.what;
+            EXPECT_EQ(std::filesystem::exists(target), c.kept) << c.what;
+            if (!c.kept) {
+                EXPECT_EQ(shown.ShownIds(), std::vector<unsigned>{c.refused}) << c.what;
+            }
+            EXPECT_EQ(std::filesystem::directory_iterator(Local()) == std::filesystem::directory_iterator(),
+                      !c.kept)
+                << c.what << ": nothing but the file itself stays";
+        }
+        session.Close();
+
+        const auto firmware = Update::RunFirmwareCheck(session, 0x05010000, installed, nullptr, u"");
+        EXPECT_TRUE(firmware.connected) << c.what;
+        EXPECT_EQ(firmware.newest.firmware, c.kept ? CVersion(2, 0, 0, 0) : CVersion(1, 8, 0, 0)) << c.what;
+    }
+
+    // Nothing else signed: the refused installer is the session's failure,
+    // shown while errors are shown.
+    std::filesystem::remove_all(server->Root());
+    PutWith(ESig::WrongKey, installer, bytes, CVersion(2, 0, 0, 0), kFolder);
+    CScriptedPrompt shown;
+    CUpdateServerSession session(server->Url(), &shown);
+    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+    EXPECT_TRUE(search.listed);
+    EXPECT_FALSE(search.installer);
+    EXPECT_EQ(shown.ShownIds(), std::vector<unsigned>{Update::kIdUntrustedKey});
+    EXPECT_NE(session.LastError().find(Text::FromUtf8(Update::KeyIdText(
+                  Update::ParseSignature(CTempDir::Read(server->Root() / kFolder / (installer + ".minisig")))
+                      ->keyId))),
+              std::u16string::npos);
+    EXPECT_EQ(Update::BackgroundInstallerCheck(session, "Brelvantor", CVersion(1, 0, 0, 0)), CVersion());
+}
+
+// A pipe at the partial file's name would hold the download forever waiting
+// for a reader: it is refused at once and left where it is.
+TEST_F(UpdateServer, APipeAtThePartialFileIsRefusedAtOnce) {
+    Start();
+    Put("Brelvantor_V_2_0_0_0.deb", Bytes(5000));
+    const auto target = Local() / "Brelvantor_V_2_0_0_0.deb";
+    auto part = target;
+    part += ".part";
+    ASSERT_EQ(::mkfifo(part.c_str(), 0600), 0);
+    CUpdateServerSession session(server->Url(), &prompt);
+    ASSERT_TRUE(session.Open("Brelvantor"));
+    bool localFailed = false;
+    EXPECT_FALSE(session.StartDownload("Brelvantor_V_2_0_0_0.deb", 5000, target,
+                                       Signed(session, "Brelvantor_V_2_0_0_0.deb"), std::nullopt,
+                                       &localFailed));
+    EXPECT_TRUE(localFailed);
+    EXPECT_EQ(session.LastErrorId(), Update::kIdPartNotAFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(part));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+namespace {
+
+// FTPS as servers are commonly set up: vsftpd insists that the data connection
+// resumes the control connection's TLS session. Listing and download both
+// need a data connection, so both are checked, byte for byte.
+TEST_F(UpdateServer, FtpsWithSessionReuseListsAndDownloads) {
+    const STestCertificate tls(dir.Path());
+    const CCaFileScope ca(tls.cert);
+    const std::string installer = Bytes(700000, 11);
+    for (const bool implicit : {true, false}) {
+        const auto serverDir = dir / (implicit ? "implicit" : "explicit");
+        CVsftpd vsftpd(serverDir, tls.cert, tls.key, implicit);
+        vsftpd.Put(kFolder + "Brelvantor_V_2_0_0_0.deb", installer);
+        vsftpd.Put(kFolder + "Brelvantor_V_2_0_0_0.deb.minisig",
+                   signer.SignFor("Brelvantor_V_2_0_0_0.deb", installer, CVersion(2, 0, 0, 0)));
+        vsftpd.Put(kFolder + "Brelvantor_V_1_5_0_0.deb", "older");
+        const std::string scheme = implicit ? "ftps" : "ftpes";
+        CUpdateServerSession session(vsftpd.Url(scheme), &prompt);
+        const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+        ASSERT_TRUE(search.listed) << scheme << ": " << Text::ToUtf8(session.LastError());
+        ASSERT_TRUE(search.installer) << scheme;
+        EXPECT_EQ(search.installer->name, "Brelvantor_V_2_0_0_0.deb");
+        EXPECT_EQ(search.installer->size, installer.size());
+        const auto names = session.List();
+        ASSERT_TRUE(names) << scheme;
+        EXPECT_EQ(std::set<std::string>(names->begin(), names->end()),
+                  (std::set<std::string>{"Brelvantor_V_1_5_0_0.deb", "Brelvantor_V_2_0_0_0.deb",
+                                         "Brelvantor_V_2_0_0_0.deb.minisig"}));
+        const auto target = Local() / (scheme + ".deb");
+        auto download = session.StartDownload(search.installer->name, search.installer->size, target,
+                                              search.installer->signature, std::nullopt);
+        ASSERT_TRUE(download);
+        EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done)
+            << scheme << ": " << Text::ToUtf8(session.LastError());
+        EXPECT_EQ(CTempDir::Read(target), installer) << scheme;
+        EXPECT_EQ(session.Fetch("Brelvantor_V_1_5_0_0.deb", 100), "older") << scheme;
+        EXPECT_TRUE(prompt.shown.empty()) << scheme;
+    }
+}
+
+// A web server's folder lists its files in index.txt; everything else is as
+// over FTP, and only HTTPS is spoken.
+TEST_F(UpdateServer, HttpsFolderListedByIndex) {
+    const STestCertificate tls(dir.Path());
+    CHttpsServer web(dir / "web", tls.both, dir / "web.log");
+    const std::string installer = Bytes(400000, 5);
+    web.Put(kFolder + "Brelvantor_V_2_0_0_0.deb", installer);
+    web.Put(kFolder + "Brelvantor_V_2_0_0_0.deb.minisig",
+            signer.SignFor("Brelvantor_V_2_0_0_0.deb", installer, CVersion(2, 0, 0, 0)));
+    web.Put(kFolder + "Brelvantor_V_1_5_0_0.deb", "older");
+    web.Put("ZvUpgrade/Secret/Brelvantor_V_9_9_0_0.deb", "outside the folder");
+    // Windows and Unix line ends, blank lines, a byte order mark, names that
+    // are not safe, one far too long, and a newer name the server has no file for.
+    web.Put(kFolder + "index.txt",
+            "\xEF\xBB\xBF"
+            "Brelvantor_V_1_5_0_0.deb\r\n\r\n\n"
+            "../Secret/Brelvantor_V_9_9_0_0.deb\r\n"
+            "Brelvantor_V_2_0_0_0.deb\n"
+            "Brelvantor_V_2_0_0_0.deb.minisig\n" +
+                std::string(5000, 'a') +
+                "_V_8_0_0_0.deb\r\n"
+                "Brelvantor_V_3_0_0_0.deb\r"
+                "notes.txt");
+    {
+        const CCaFileScope ca(std::nullopt);
+        CScriptedPrompt shown;
+        CUpdateServerSession session(web.Url(), &shown);
+        EXPECT_FALSE(session.Open("Brelvantor")) << "an unknown authority is refused";
+        EXPECT_EQ(shown.shown.size(), 1u);
+    }
+    const CCaFileScope ca(tls.cert);
+    CUpdateServerSession session(web.Url(), &prompt);
+    EXPECT_TRUE(session.IsWeb());
+    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+    ASSERT_TRUE(search.listed) << Text::ToUtf8(session.LastError());
+    EXPECT_EQ(session.List(),
+              (std::vector<std::string>{"Brelvantor_V_1_5_0_0.deb", "../Secret/Brelvantor_V_9_9_0_0.deb",
+                                        "Brelvantor_V_2_0_0_0.deb", "Brelvantor_V_2_0_0_0.deb.minisig",
+                                        "Brelvantor_V_3_0_0_0.deb", "notes.txt"}));
+    ASSERT_TRUE(search.installer);
+    EXPECT_EQ(search.installer->name, "Brelvantor_V_2_0_0_0.deb");
+    EXPECT_EQ(search.installer->size, installer.size());
+    const auto target = Local() / search.installer->name;
+    auto download = session.StartDownload(search.installer->name, search.installer->size, target,
+                                          search.installer->signature, std::nullopt);
+    ASSERT_TRUE(download);
+    EXPECT_EQ(RunToEnd(*download), CFtpDownload::EState::Done) << Text::ToUtf8(session.LastError());
+    EXPECT_EQ(CTempDir::Read(target), installer);
+    // A name the server has no file for is no file to fetch or download.
+    EXPECT_FALSE(session.Fetch("Brelvantor_V_3_0_0_0.deb", 100));
+    auto missing =
+        session.StartDownload("Brelvantor_V_3_0_0_0.deb", 10, Local() / "missing.deb", {}, std::nullopt);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(RunToEnd(*missing), CFtpDownload::EState::Failed);
+    EXPECT_FALSE(std::filesystem::exists(Local() / "missing.deb"));
+    EXPECT_FALSE(std::filesystem::exists(Local() / "missing.deb.part"));
+    // Nothing outside the folder was asked for.
+    EXPECT_EQ(CTempDir::Read(dir / "web.log").find("Secret"), std::string::npos);
+
+    // A folder without index.txt is missing; plain HTTP is refused.
+    prompt.shown.clear();
+    EXPECT_FALSE(session.Open("Nothing"));
+    EXPECT_EQ(session.LastErrorId(), Update::kIdFolderMissing);
+    std::string plain = web.Url();
+    plain.replace(0, 5, "http");
+    CUpdateServerSession clear(plain, &prompt);
+    EXPECT_FALSE(clear.Open("Brelvantor"));
+    EXPECT_NE(clear.LastError().find(Text::FormatString(Update::kIdErrorNumber, 1)), std::u16string::npos)
+        << Text::ToUtf8(clear.LastError());
+}
+
+// A listing of many installer names the server has no size for ends after a
+// few probes, newest first, counted at the server.
+TEST_F(UpdateServer, ManyUnsizedNamesCostAtMostTenProbes) {
+    CFtpServer::SHooks hooks;
+    hooks.log = dir / "ftp.log";
+    server = std::make_unique<CFtpServer>(dir / "srv", CFtpServer::SOptions{}, CFtpServer::STls{}, hooks);
+    std::vector<std::string> extra;
+    for (int i = 0; i < 500; ++i) extra.push_back("\"Brelvantor_V_3_" + std::to_string(i) + "_0_0.deb\"");
+    server->ListExtra(kFolder, extra);
+    Put("Brelvantor_V_2_0_0_0.deb", "a real one, but older than all the rest");
+    CUpdateServerSession session(server->Url(), &prompt);
+    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+    EXPECT_TRUE(search.listed);
+    EXPECT_FALSE(search.installer);
+    session.Close();
+    std::istringstream log(CTempDir::Read(dir / "ftp.log"));
+    std::vector<std::string> probed;
+    for (std::string line; std::getline(log, line);)
+        if (const auto at = line.find("<- SIZE "); at != std::string::npos)
+            probed.push_back(line.substr(at + 8));
+    ASSERT_EQ(probed.size(), Update::kMaxProbes);
+    EXPECT_EQ(probed.front(), "Brelvantor_V_3_499_0_0.deb");
+}
+
+// A server that trickles its listing forever: the search ends at its deadline
+// as a failure (not as "nothing newer"), and the abort flag ends it at once.
+TEST_F(UpdateServer, ATricklingListingEndsAtTheDeadlineOrTheAbortFlag) {
+    CFtpServer::SHooks hooks;
+    hooks.trickle = 40;
+    server = std::make_unique<CFtpServer>(dir / "srv", CFtpServer::SOptions{}, CFtpServer::STls{}, hooks);
+    Put("Brelvantor_V_2_0_0_0.deb", "x");
+    {
+        CUpdateServerSession session(server->Url(), &prompt);
+        session.SetShowErrors(false);
+        session.SetDeadline(std::chrono::seconds(1));
+        const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+        EXPECT_TRUE(search.connected);
+        EXPECT_FALSE(search.listed);
+        EXPECT_EQ(session.LastErrorId(), Update::kIdTimedOut);
+        EXPECT_EQ(session.LastError(), u"The update server did not finish within 1 seconds.");
+    }
+    std::atomic<bool> abort{false};
+    CUpdateServerSession session(server->Url(), &prompt);
+    session.SetShowErrors(false);
+    session.SetAbortFlag(&abort);
+    std::thread stop([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        abort = true;
+    });
+    const auto search = Update::SearchInstaller(session, "Brelvantor", CVersion(1, 0, 0, 0), ".deb");
+    stop.join();
+    EXPECT_FALSE(search.listed);
+    EXPECT_TRUE(prompt.shown.empty());
 }
 
 }  // namespace

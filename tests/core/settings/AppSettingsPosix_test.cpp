@@ -1,3 +1,4 @@
+// The program settings with the file store and the XDG folders of a POSIX desktop.
 #include "settings/AppSettings.h"
 
 #include <gtest/gtest.h>
