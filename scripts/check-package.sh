@@ -33,9 +33,8 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 echo "--- hardening"
 if command -v hardening-check >/dev/null; then
-  # What the release build asks for: PIE, stack protector, fortified functions,
-  # full RELRO with immediate binding. Control-flow protection is not among its
-  # flags (yet), so it is not checked; stack-clash probes are only reported.
+  # Control-flow protection cannot be had on Debian 12 (see BRELVANTOR_HARDENING
+  # in CMakeLists.txt), so it is not asked for.
   hardening-check --nocfprotection "$unpacked"/usr/bin/*
 else
   echo "note: hardening-check (devscripts) not installed, skipped"

@@ -25,7 +25,7 @@ constexpr SRow kEnvironment[] = {
      "settings value SerialPorts and the scan of /dev/ttyACM*, /dev/ttyUSB* and /dev/ttyS*"},
     {"BRELVANTOR_UPDATE_SERVER", kBoth,
      "the update server, e.g. \"ftp://user:password@host:21/\" (ftps:// for TLS from the first byte, "
-     "ftpes:// for AUTH TLS); it overrides the settings value UpdateServer"},
+     "ftpes:// for AUTH TLS, https:// for a web folder); it overrides the settings value UpdateServer"},
     {"BRELVANTOR_UPDATE_CA_FILE", kBoth,
      "a PEM file of certificate authorities to trust for the update server's TLS certificate instead of "
      "the system's"},
