@@ -7,8 +7,10 @@
 #   scripts/build-mingw-deps.sh               build what is missing
 #   scripts/build-mingw-deps.sh --prefixes    the same, then print the prefixes
 #                                             (one a line) for CMake
-# Adding a library: a function <name>_version printing the version (it names the
-# cache folder), a function <name>_build SRC PREFIX, and its name in `libraries`.
+#   scripts/build-mingw-deps.sh LIB...        only these (names as in `libraries`)
+# Adding a library: a function <id>_version printing the version (it names the
+# cache folder), a function <id>_build SRC PREFIX, and its name in `libraries`
+# (<id> is the name with "_" for "-").
 # When a recipe changes, raise its <name>_recipe, so that the cache folders the
 # old one filled are left alone.
 set -euo pipefail
@@ -18,7 +20,7 @@ cache="${BRELVANTOR_MINGW_CACHE:-$HOME/.cache/brelvantor-mingw}"
 toolchain="$root/cmake/toolchain-mingw64.cmake"
 jobs="${BRELVANTOR_MINGW_JOBS:-$(nproc)}"
 
-libraries=(googletest curl libsodium)
+libraries=(googletest curl libsodium qt6-base)
 
 log() { echo "build-mingw-deps: $*" >&2; }
 
@@ -93,31 +95,66 @@ libsodium_build() {  # SRC PREFIX
     make -j "$jobs" >&2 && make install >&2)
 }
 
-mkdir -p "$cache"
-# One build at a time, also across checkouts that share the cache.
-exec 9>"$cache/.lock"
-flock 9
+# Qt for the desktop program: the version of the host tools Debian installs
+# (moc, rcc and uic run from /usr), shared libraries as Qt's deployment expects,
+# only the modules and plugins the program uses (Core, Gui, Widgets,
+# PrintSupport, Test; the windows and offscreen platforms). The DLLs carry the
+# compiler's runtime inside them (-static), so nothing but Windows' own DLLs
+# has to lie beside them, as for the programs.
+# qt6-svg: its source package cannot be had from the Debian mirror here, so
+# the Windows build draws its pictures from PNGs made from the SVGs at build time.
+qt6_base_recipe=1
+qt6_base_version() { source_version qt6-base; }
+qt6_base_build() {  # SRC PREFIX
+  local src
+  src="$(cd "$1" && fetch_source qt6-base)"
+  local off=()
+  for f in sql network dbus opengl vulkan concurrent xml sql_sqlite printpreviewwidget \
+           accessibility_atspi_bridge imageformatplugin glib icu fontconfig harfbuzz; do
+    off+=("-DFEATURE_$f=OFF")
+  done
+  cmake_cross "$1/$src" "$1/build" "$2" "${off[@]}" -DBUILD_SHARED_LIBS=ON \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
+    -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_directwrite=ON \
+    -DCMAKE_SHARED_LINKER_FLAGS=-static -DCMAKE_EXE_LINKER_FLAGS=-static
+}
 
+print_prefixes=0
+if [ "${1:-}" = "--prefixes" ]; then
+  print_prefixes=1
+  shift
+fi
+(($#)) && libraries=("$@")
+
+mkdir -p "$cache"
 prefixes=()
 for lib in "${libraries[@]}"; do
-  version="$("${lib}_version")"
-  recipe_var="${lib}_recipe"
+  id="${lib//-/_}"
+  version="$("${id}_version")"
+  recipe_var="${id}_recipe"
   prefix="$cache/$lib-$version-r${!recipe_var:-1}"
+  # One build of a library at a time, also across checkouts that share the
+  # cache; a second one waits and then finds it done.
+  exec 9>"$cache/.lock-$lib"
+  flock 9
   if [ ! -f "$prefix/.complete" ]; then
     log "building $lib $version for x86_64-w64-mingw32 into $prefix"
     started=$SECONDS
     scratch="$(mktemp -d "$cache/.build-$lib.XXXXXX")"
     trap 'rm -rf "$scratch"' EXIT
     rm -rf "$prefix"
-    (cd "$scratch" && "${lib}_build" "$scratch" "$prefix")
+    (cd "$scratch" && "${id}_build" "$scratch" "$prefix")
     rm -rf "$scratch"
     trap - EXIT
     touch "$prefix/.complete"
     log "$lib done in $((SECONDS - started)) s"
   fi
+  exec 9>&-
   prefixes+=("$prefix")
 done
 
-if [ "${1:-}" = "--prefixes" ]; then
+if ((print_prefixes)); then
   printf '%s\n' "${prefixes[@]}"
 fi
