@@ -20,6 +20,9 @@ installer_name="$3"
 wine="$4"
 wineserver="$5"
 
+# A step that has not ended by then hangs.
+limit=300
+
 work="$(mktemp -d)"
 # winemenubuilder would copy the Start-menu entry and the file types into the
 # Linux desktop of whoever runs the test.
@@ -41,6 +44,11 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 now() { date +%s.%N; }
+# Waits until every process of the prefix has ended (the installers, the
+# uninstaller's copy of itself, the program, Wine's own services).
+wait_idle() {
+  timeout "$limit" "$wineserver" -w || { fail "Wine's processes did not end within $limit s"; "$wineserver" -k; }
+}
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
 # The value of a registry entry ("" names the key's default value); fails when
@@ -93,7 +101,7 @@ gui=0
 ((gui)) || echo "SKIP: brelvantor.exe is not in this build; only the command-line program is installed"
 
 "$wine" wineboot --init >/dev/null 2>&1
-"$wineserver" -w
+wait_idle
 
 # The desktop program needs a display under Wine (its windows platform).
 if ((gui)); then
@@ -177,7 +185,7 @@ cp "$source_dir/tests/fixtures/doc/project_v3.zvh" "$work/test-data/site north.z
 started="$(now)"
 "$wine" "$installer" /S || fail "the per-user installation ended with $?"
 install_s="$(seconds_since "$started")"
-"$wineserver" -w
+wait_idle
 echo "per-user install: $install_s s (until Wine was idle: $(seconds_since "$started") s)"
 local_app_data="$(cmd_echo '%LOCALAPPDATA%')"
 user_win="$local_app_data\\Programs\\Brelvantor"
@@ -205,9 +213,9 @@ done
 
 if ((gui)); then
   # The desktop program from the installed folder paints its main window.
-  "$wine" "$user_dir/brelvantor.exe" --screenshot "$(windows_path "$work/test-data")\\shot.png" \
+  timeout "$limit" "$wine" "$user_dir/brelvantor.exe" --screenshot "$(windows_path "$work/test-data")\\shot.png" \
     >"$work/shot.out" 2>&1 || fail "brelvantor.exe --screenshot ended with $?: $(tr -d '\r' <"$work/shot.out")"
-  "$wineserver" -w
+  wait_idle
   png="$work/test-data/shot.png"
   if [ ! -s "$png" ]; then
     fail "no screenshot"
@@ -226,7 +234,7 @@ settings_before="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev
 
 # Installed again over itself (as an update does): the same files, one entry.
 "$wine" "$installer" /S /CurrentUser || fail "the second per-user installation ended with $?"
-"$wineserver" -w
+wait_idle
 check_files "$user_dir"
 check_entries HKCU "$user_win" CurrentUser "$user_menu"
 
@@ -235,7 +243,7 @@ printf 'mine' >"$user_dir/notes.txt"
 started="$(now)"
 run_command_line "$(reg_value "HKCU\\$uninst" QuietUninstallString)" || fail "the per-user uninstallation ended with $?"
 # The uninstaller goes on in a copy of itself after the one started has ended.
-"$wineserver" -w
+wait_idle
 echo "per-user uninstall: $(seconds_since "$started") s (until Wine was idle)"
 [ "$(ls -A "$user_dir" 2>/dev/null)" = notes.txt ] ||
   fail "the program folder should hold only the user's file: $(ls -A "$user_dir" 2>/dev/null | tr '\n' ' ')"
@@ -248,7 +256,7 @@ settings_after="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/
 
 # --- For all users ---------------------------------------------------------------------
 "$wine" "$installer" /S /AllUsers || fail "the all-users installation ended with $?"
-"$wineserver" -w
+wait_idle
 all_win="$(cmd_echo '%ProgramFiles%')\\Brelvantor"
 all_dir="$(unix_path "$all_win")"
 all_menu="$(unix_path "$(cmd_echo '%ProgramData%')\\Microsoft\\Windows\\Start Menu\\Programs")"
@@ -262,7 +270,7 @@ if ((gui)); then
   # to close, as a click on its close box would.
   "$wine" start /unix "$work/test-data/site north.zvh" >/dev/null 2>&1 || fail "start ended with $?"
   titled=""
-  for _ in $(seq 600); do
+  for _ in $(seq $((limit * 10))); do
     if xwininfo -root -tree 2>/dev/null | grep -q 'BRELVANTOR - .*site north\.zvh'; then
       titled=1
       break
@@ -271,12 +279,12 @@ if ((gui)); then
   done
   [ -n "$titled" ] || fail "no window shows the project opened through its file type: $(xwininfo -root -tree 2>/dev/null | grep -io '"[^"]*brelvantor[^"]*"' | head -n3 | tr '\n' ' ')"
   "$wine" taskkill /im brelvantor.exe >/dev/null 2>&1 || true
-  "$wineserver" -w
+  wait_idle
 fi
 
 started="$(now)"
 run_command_line "$(reg_value "HKLM\\$uninst" QuietUninstallString)" || fail "the all-users uninstallation ended with $?"
-"$wineserver" -w
+wait_idle
 echo "all-users uninstall: $(seconds_since "$started") s (until Wine was idle)"
 check_removed HKLM "$all_dir" "$all_menu"
 key_exists 'HKCU\Software\Tolvex\Brelvantor' || ((gui == 0)) || fail "the program's settings went with the uninstallation"
