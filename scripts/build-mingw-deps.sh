@@ -10,7 +10,8 @@
 #   scripts/build-mingw-deps.sh LIB...        only these (names as in `libraries`)
 # Adding a library: a function <id>_version printing the version (it names the
 # cache folder), a function <id>_build SRC PREFIX, and its name in `libraries`
-# (<id> is the name with "_" for "-").
+# (<id> is the name with "_" for "-"; a shell function name takes no ".", so
+# a source package such as libusb-1.0 goes by a plainer name, here libusb).
 # When a recipe changes, raise its <name>_recipe, so that the cache folders the
 # old one filled are left alone.
 set -euo pipefail
@@ -20,7 +21,7 @@ cache="${BRELVANTOR_MINGW_CACHE:-$HOME/.cache/brelvantor-mingw}"
 toolchain="$root/cmake/toolchain-mingw64.cmake"
 jobs="${BRELVANTOR_MINGW_JOBS:-$(nproc)}"
 
-libraries=(googletest curl libsodium qt6-base)
+libraries=(googletest curl libsodium libusb qt6-base)
 
 log() { echo "build-mingw-deps: $*" >&2; }
 
@@ -92,6 +93,23 @@ libsodium_build() {  # SRC PREFIX
   (cd "$1/$src" && autoreconf -fi >&2 &&
     ./configure --host=x86_64-w64-mingw32 --prefix="$2" --disable-shared --enable-static \
       --disable-dependency-tracking >&2 &&
+    make -j "$jobs" >&2 && make install >&2)
+}
+
+# libusb-1.0 for the bulk-pipe USB stream: a static library with its Windows
+# back ends, built with the release's own configure script for the mingw host,
+# without examples and tests. It loads WinUSB, SetupAPI and the like itself at
+# run time, so a program needs no further library to link it (its .pc file
+# names none). Dependency tracking stays on: the rule for its version
+# resource writes into the tracking folder.
+libusb_recipe=1
+libusb_version() { source_version libusb-1.0; }
+libusb_build() {  # SRC PREFIX
+  local src
+  src="$(cd "$1" && fetch_source libusb-1.0)"
+  (cd "$1/$src" && { [ -x configure ] || autoreconf -fi >&2; } &&
+    ./configure --host=x86_64-w64-mingw32 --prefix="$2" --disable-shared --enable-static \
+      --disable-examples-build --disable-tests-build >&2 &&
     make -j "$jobs" >&2 && make install >&2)
 }
 
