@@ -47,7 +47,14 @@ fetch_source() {
 cmake_cross() {  # SRC BUILD PREFIX [cmake options...]
   local src="$1" build="$2" prefix="$3"
   shift 3
-  cmake -S "$src" -B "$build" -G Ninja -Wno-dev \
+  # With ccache a build that failed half-way (or a raised recipe) compiles
+  # again only what changed; the scratch folder's name is left out of the hashes.
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$(dirname "$build")" CCACHE_NOHASHDIR=1
+  fi
+  cmake -S "$src" -B "$build" -G Ninja -Wno-dev "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >&2
   cmake --build "$build" -j "$jobs" >&2
@@ -119,8 +126,10 @@ libusb_build() {  # SRC PREFIX
 # PrintSupport, Test; the windows and offscreen platforms). The DLLs carry the
 # compiler's runtime inside them (-static), so nothing but Windows' own DLLs
 # has to lie beside them, as for the programs.
-# qt6-svg: its source package cannot be had from the Debian mirror here, so
-# the Windows build draws its pictures from PNGs made from the SVGs at build time.
+# Tablet events stay out: Debian's source lacks the Wintab header they need
+# (removed for its licence). qt6-svg: its source package cannot be had from
+# the Debian mirror here, so the Windows build draws its pictures from PNGs
+# made from the SVGs at build time.
 qt6_base_recipe=1
 qt6_base_version() { source_version qt6-base; }
 qt6_base_build() {  # SRC PREFIX
@@ -128,7 +137,7 @@ qt6_base_build() {  # SRC PREFIX
   src="$(cd "$1" && fetch_source qt6-base)"
   local off=()
   for f in sql network dbus opengl vulkan concurrent xml sql_sqlite printpreviewwidget \
-           accessibility_atspi_bridge imageformatplugin glib icu fontconfig harfbuzz; do
+           accessibility_atspi_bridge imageformatplugin glib icu fontconfig harfbuzz tabletevent; do
     off+=("-DFEATURE_$f=OFF")
   done
   cmake_cross "$1/$src" "$1/build" "$2" "${off[@]}" -DBUILD_SHARED_LIBS=ON \
