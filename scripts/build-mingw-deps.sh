@@ -10,7 +10,8 @@
 #   scripts/build-mingw-deps.sh LIB...        only these (names as in `libraries`)
 # Adding a library: a function <id>_version printing the version (it names the
 # cache folder), a function <id>_build SRC PREFIX, and its name in `libraries`
-# (<id> is the name with "_" for "-").
+# (<id> is the name with "_" for "-"; a shell function name takes no ".", so
+# a source package such as libusb-1.0 goes by a plainer name, here libusb).
 # When a recipe changes, raise its <name>_recipe, so that the cache folders the
 # old one filled are left alone.
 set -euo pipefail
@@ -20,7 +21,7 @@ cache="${BRELVANTOR_MINGW_CACHE:-$HOME/.cache/brelvantor-mingw}"
 toolchain="$root/cmake/toolchain-mingw64.cmake"
 jobs="${BRELVANTOR_MINGW_JOBS:-$(nproc)}"
 
-libraries=(googletest curl libsodium qt6-base)
+libraries=(googletest curl libsodium libusb qt6-base)
 
 log() { echo "build-mingw-deps: $*" >&2; }
 
@@ -46,7 +47,14 @@ fetch_source() {
 cmake_cross() {  # SRC BUILD PREFIX [cmake options...]
   local src="$1" build="$2" prefix="$3"
   shift 3
-  cmake -S "$src" -B "$build" -G Ninja -Wno-dev \
+  # With ccache a build that failed half-way (or a raised recipe) compiles
+  # again only what changed; the scratch folder's name is left out of the hashes.
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$(dirname "$build")" CCACHE_NOHASHDIR=1
+  fi
+  cmake -S "$src" -B "$build" -G Ninja -Wno-dev "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >&2
   cmake --build "$build" -j "$jobs" >&2
@@ -95,14 +103,33 @@ libsodium_build() {  # SRC PREFIX
     make -j "$jobs" >&2 && make install >&2)
 }
 
+# libusb-1.0 for the bulk-pipe USB stream: a static library with its Windows
+# back ends, built with the release's own configure script for the mingw host,
+# without examples and tests. It loads WinUSB, SetupAPI and the like itself at
+# run time, so a program needs no further library to link it (its .pc file
+# names none). Dependency tracking stays on: the rule for its version
+# resource writes into the tracking folder.
+libusb_recipe=1
+libusb_version() { source_version libusb-1.0; }
+libusb_build() {  # SRC PREFIX
+  local src
+  src="$(cd "$1" && fetch_source libusb-1.0)"
+  (cd "$1/$src" && { [ -x configure ] || autoreconf -fi >&2; } &&
+    ./configure --host=x86_64-w64-mingw32 --prefix="$2" --disable-shared --enable-static \
+      --disable-examples-build --disable-tests-build >&2 &&
+    make -j "$jobs" >&2 && make install >&2)
+}
+
 # Qt for the desktop program: the version of the host tools Debian installs
 # (moc, rcc and uic run from /usr), shared libraries as Qt's deployment expects,
 # only the modules and plugins the program uses (Core, Gui, Widgets,
 # PrintSupport, Test; the windows and offscreen platforms). The DLLs carry the
 # compiler's runtime inside them (-static), so nothing but Windows' own DLLs
 # has to lie beside them, as for the programs.
-# qt6-svg: its source package cannot be had from the Debian mirror here, so
-# the Windows build draws its pictures from PNGs made from the SVGs at build time.
+# Tablet events stay out: Debian's source lacks the Wintab header they need
+# (removed for its licence). qt6-svg: its source package cannot be had from
+# the Debian mirror here, so the Windows build draws its pictures from PNGs
+# made from the SVGs at build time.
 qt6_base_recipe=1
 qt6_base_version() { source_version qt6-base; }
 qt6_base_build() {  # SRC PREFIX
@@ -110,7 +137,7 @@ qt6_base_build() {  # SRC PREFIX
   src="$(cd "$1" && fetch_source qt6-base)"
   local off=()
   for f in sql network dbus opengl vulkan concurrent xml sql_sqlite printpreviewwidget \
-           accessibility_atspi_bridge imageformatplugin glib icu fontconfig harfbuzz; do
+           accessibility_atspi_bridge imageformatplugin glib icu fontconfig harfbuzz tabletevent; do
     off+=("-DFEATURE_$f=OFF")
   done
   cmake_cross "$1/$src" "$1/build" "$2" "${off[@]}" -DBUILD_SHARED_LIBS=ON \

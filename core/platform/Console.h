@@ -15,6 +15,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // to a redirected output is byte for byte what it wrote.
 void PrepareConsole();
 
+// A windowed program has no console of its own: its answers to --help and its
+// messages go to the console of the command prompt that started it, when
+// there is one and they are not redirected to a file or a pipe. Call before
+// PrepareConsole. Nothing to do outside Windows.
+void UseParentConsole();
+
 enum class EStdStream { In, Out, Err };
 
 // Whether the standard stream is a terminal (a console) rather than a file or a pipe.

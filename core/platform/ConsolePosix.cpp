@@ -10,6 +10,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void PrepareConsole() {}
 
+void UseParentConsole() {}
+
 bool IsTerminal(EStdStream stream) {
     const int fd = stream == EStdStream::In    ? STDIN_FILENO
                    : stream == EStdStream::Out ? STDOUT_FILENO

@@ -54,6 +54,9 @@ void SyncFolder(const std::filesystem::path& folder);
 // A number that tells this process from others for names of temporary files.
 unsigned long ProcessId();
 
+// What the file name of a program ends in: ".exe" on Windows, nothing elsewhere.
+const char* ProgramSuffix();
+
 // A write beyond the file-size limit (ulimit -f) should fail like any write
 // error instead of ending the process. Call once at program start.
 void FailWritesBeyondFileSizeLimit();

@@ -68,6 +68,10 @@ void SyncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
+const char* ProgramSuffix() {
+    return "";
+}
+
 unsigned long ProcessId() {
     return static_cast<unsigned long>(::getpid());
 }

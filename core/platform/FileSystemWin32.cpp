@@ -148,6 +148,10 @@ void SyncFolder(const fs::path&) {
     // NTFS makes the rename durable itself (MOVEFILE_WRITE_THROUGH, journal).
 }
 
+const char* ProgramSuffix() {
+    return ".exe";
+}
+
 unsigned long ProcessId() {
     return ::GetCurrentProcessId();
 }

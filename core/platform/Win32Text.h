@@ -1,6 +1,6 @@
 #pragma once
-// UTF-8 to and from the UTF-16 of the wide Windows calls. For the Win32 files
-// of this module only; everything else sees UTF-8.
+// UTF-8 to and from the UTF-16 of the wide Windows calls. For Win32 files
+// only; everything else sees UTF-8.
 #include <string>
 #include <string_view>
 

@@ -96,6 +96,15 @@ class CHidrawBackend : public IHidBackend {
             code = ErrorFromErrno(errno);
             return nullptr;
         }
+        // A node that opens but has no report descriptor is no hidraw node
+        // (a file, a pipe, another device): refused now rather than at the
+        // first report.
+        int descriptorSize = 0;
+        if (::ioctl(fd, HIDIOCGRDESCSIZE, &descriptorSize) < 0) {
+            code = ErrorFromErrno(errno);
+            ::close(fd);
+            return nullptr;
+        }
         code = kErrNone;
         return std::make_unique<CHidrawDevice>(fd);
     }
@@ -108,6 +117,10 @@ class CHidrawBackend : public IHidBackend {
 
 std::shared_ptr<IHidBackend> MakeHidrawBackend(std::string sysfsRoot) {
     return std::make_shared<CHidrawBackend>(std::move(sysfsRoot));
+}
+
+std::shared_ptr<IHidBackend> MakeHidBackend() {
+    return MakeHidrawBackend("/sys");
 }
 
 }  // namespace StreamIO

@@ -93,6 +93,8 @@ std::int32_t ErrorFromWin32(unsigned long err) {
             return kErrExists;
         case 232:  // the pipe is being closed
             return kErrBrokenPipe;
+        case 1167:  // the device is not connected (a USB device pulled out)
+            return kErrDeviceMissing;
         case 121:   // semaphore time-out: a serial read or write that ran out of time
         case 258:   // wait time-out
         case 1121:  // counter time-out

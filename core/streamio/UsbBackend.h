@@ -1,9 +1,10 @@
 #pragma once
-// What the USB streams need of the kernel, as two small interfaces: bulk pipes
-// of a vendor-class device (libusb) and the reports of a HID device (hidraw).
-// The streams hold only these, so that tests put an in-memory peer in the
-// kernel's place; the real backends are in LibUsbBackend.cpp and
-// HidrawBackend.cpp.
+// What the USB streams need of the system, as two small interfaces: bulk pipes
+// of a vendor-class device (libusb on every platform) and the reports of a HID
+// device (hidraw on Linux, the HID class driver on Windows). The streams hold
+// only these, so that tests put an in-memory peer in the system's place; the
+// real backends are in LibUsbBackend.cpp, HidrawBackendPosix.cpp and
+// HidBackendWin32.cpp.
 //
 // Results carry the stream layer's codes (StreamErrors.h): 0, kErrTimeout for
 // a wait that ran out, or the code of a failure.
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace StreamIO {
@@ -66,14 +68,20 @@ class IHidDevice {
 class IHidBackend {
   public:
     virtual ~IHidBackend() = default;
-    // Device nodes of present HID devices of the vendor, in the system's order.
+    // Device paths of present HID devices of the vendor, in the system's
+    // order (UTF-8); empty (never an error) when there are none.
     virtual std::vector<std::string> List(std::uint16_t vendor) = 0;
+    // Opens a device path; nullptr with `code` set when it cannot (kErrNotFound
+    // for a path that names no present device).
     virtual std::unique_ptr<IHidDevice> Open(const std::string& path, std::int32_t& code) = 0;
 };
 
-// The kernel's backends. The hidraw list reads `sysfsRoot` + "/class/hidraw".
+// The system's backends.
 std::shared_ptr<IUsbHostBackend> MakeLibUsbBackend();
-std::shared_ptr<IHidBackend> MakeHidrawBackend(std::string sysfsRoot = "/sys");
+std::shared_ptr<IHidBackend> MakeHidBackend();
+// Linux: the hidraw backend whose device list reads `sysfsRoot` +
+// "/class/hidraw" (MakeHidBackend reads /sys).
+std::shared_ptr<IHidBackend> MakeHidrawBackend(std::string sysfsRoot);
 
 // The vendor number of the HID device list, and the vendor/product pair of
 // the bulk-pipe devices: the maker's own.
@@ -83,5 +91,10 @@ inline constexpr std::uint16_t kUsbProductBulk = 0x0101;
 // Reads the vendor number from a hidraw node's uevent text ("HID_ID=0003:
 // 00002F9C:00000101"); false when the text holds no well-formed HID_ID line.
 bool HidVendorFromUevent(std::string_view uevent, std::uint16_t& vendor);
+
+// Whether a Windows HID device interface path ("\\?\hid#vid_2f9c&pid_0101#...")
+// names the vendor: "vid_" (any letter case) and exactly four hexadecimal
+// digits of that number.
+bool HidPathHasVendor(std::string_view path, std::uint16_t vendor);
 
 }  // namespace StreamIO

@@ -36,7 +36,7 @@ void CUsbHostProbeManager::SetBackend(std::shared_ptr<IHidBackend> backend) {
 
 std::shared_ptr<IHidBackend> CUsbHostProbeManager::Backend() {
     std::lock_guard lock(m_Lock);
-    if (!m_Backend) m_Backend = MakeHidrawBackend();
+    if (!m_Backend) m_Backend = MakeHidBackend();
     return m_Backend;
 }
 

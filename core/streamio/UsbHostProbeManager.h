@@ -3,16 +3,18 @@
 // used by a control and a data channel with a use count each, and closed
 // when both have let go. One manager per process, made at first use.
 //
-// Stream names are "HID:" and the device node ("HID:/dev/hidraw3"), as
-// ListUsbProbeDevices gives them: the hidraw nodes of the maker's vendor
-// number.
+// Stream names are "HID:" and the device path, as ListUsbProbeDevices gives
+// them for the maker's vendor number: the hidraw node on Linux
+// ("HID:/dev/hidraw3"), the device interface path on Windows
+// ("HID:\\?\hid#vid_2f9c&pid_0101#...").
 //
 // Device events: elsewhere other programs announce attached and detached
 // devices and a request to close through named events shared between
-// processes. Linux has no such events, so here the wait can only end by its
-// time-out (kDeviceEventTimeout) or by this process's own close event
-// (SignalClose, kDeviceEventClose); kDeviceEventAttach and kDeviceEventDetach
-// keep their values for callers written against them but never come.
+// processes. This program shares none of them, on either system, so the
+// wait can only end by its time-out (kDeviceEventTimeout) or by this process's
+// own close event (SignalClose, kDeviceEventClose); kDeviceEventAttach and
+// kDeviceEventDetach keep their values for callers written against them but
+// never come.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>

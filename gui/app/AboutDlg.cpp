@@ -10,6 +10,7 @@
 
 #include "settings/AppSettings.h"
 #include "text/FileVersionInfo.h"
+#include "tools/graph/Pictures.h"
 #include "ui/CommandIds.h"
 #include "ui/UiText.h"
 
@@ -44,7 +45,7 @@ CAboutDlg::CAboutDlg(const Settings::CAppSettings& settings, QWidget* parent)
     m_comments->setWordWrap(true);
 
     auto* logo = new QLabel(this);
-    logo->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(150, 40)));
+    logo->setPixmap(Pictures::Icon(QStringLiteral("logo")).pixmap(QSize(150, 40)));
 
     auto* form = new QFormLayout;
     form->addRow(UiText::Get(Ids::kAboutVersion), m_version);

@@ -1,7 +1,6 @@
 #include "app/BrelvantorApp.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -18,6 +17,7 @@
 #include "settings/SettingsStore.h"
 #include "streamio/StreamRegistry.h"
 #include "ui/CommandIds.h"
+#include "ui/QtPath.h"
 #include "ui/UiText.h"
 
 CBrelvantorApp::CBrelvantorApp(SOptions options) : m_options(std::move(options)) {
@@ -34,7 +34,7 @@ std::filesystem::path CBrelvantorApp::RunningProgramPath() {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) return self;
     const QString file = QCoreApplication::applicationFilePath();
-    return file.isEmpty() ? std::filesystem::path() : std::filesystem::path(file.toStdString());
+    return file.isEmpty() ? std::filesystem::path() : QtPath::ToPath(file);
 }
 
 bool CBrelvantorApp::InitInstance(const CCommandLine& commandLine, bool show) {
@@ -82,8 +82,7 @@ bool CBrelvantorApp::InitInstance(const CCommandLine& commandLine, bool show) {
         SMainFrameContext{*m_store, *m_settings, *m_prompt, m_options.programPath});
     std::optional<std::filesystem::path> project;
     if (commandLine.Project()) {
-        const QByteArray name = QFile::encodeName(*commandLine.Project());
-        project = std::filesystem::path(std::string(name.constData(), static_cast<std::size_t>(name.size())));
+        project = QtPath::ToPath(*commandLine.Project());
     }
     // A curve file (opened from the file manager) goes to the curve library
     // once the window is up; it is no project.

@@ -4,15 +4,11 @@
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <QToolBar>
 
-CLogo::CLogo(QToolBar* bar)
-    : QAbstractButton(bar),
-      m_bar(bar),
-      m_barObject(bar),
-      m_normal(new QSvgRenderer(QStringLiteral(":/icons/logo.svg"), this)),
-      m_pressed(new QSvgRenderer(QStringLiteral(":/icons/logo-pressed.svg"), this)) {
+#include "tools/graph/Pictures.h"
+
+CLogo::CLogo(QToolBar* bar) : QAbstractButton(bar), m_bar(bar), m_barObject(bar) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     resize(sizeHint());
@@ -26,7 +22,8 @@ QSize CLogo::sizeHint() const {
 void CLogo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    (isDown() ? m_pressed : m_normal)->render(&painter, QRectF(rect()));
+    Pictures::Draw(painter, isDown() ? QStringLiteral("logo-pressed") : QStringLiteral("logo"),
+                   QRectF(rect()));
 }
 
 void CLogo::leaveEvent(QEvent* event) {
@@ -37,8 +34,8 @@ void CLogo::leaveEvent(QEvent* event) {
 bool CLogo::eventFilter(QObject* watched, QEvent* event) {
     // Compared as a plain object: while the toolbar is being destroyed it is no
     // longer a toolbar, and the events of its last moments must not touch it as one.
-    if (watched == m_barObject && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
-                                   event->type() == QEvent::Show))
+    if (watched == m_barObject && (event->type() == QEvent::Resize ||
+                                   event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
         Reposition();
     return QAbstractButton::eventFilter(watched, event);
 }

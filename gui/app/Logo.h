@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QPointer>
 
-class QSvgRenderer;
 class QToolBar;
 
 class CLogo : public QAbstractButton {
@@ -29,6 +28,4 @@ class CLogo : public QAbstractButton {
   private:
     QPointer<QToolBar> m_bar;
     const QObject* m_barObject;  // the same toolbar, for telling its events apart
-    QSvgRenderer* m_normal;
-    QSvgRenderer* m_pressed;
 };

@@ -36,8 +36,10 @@
 #include "tools/curves/CustomStatDlg.h"
 #include "tools/curves/UploadCurveDlg.h"
 #include "tools/dialogs/PrintTarget.h"
+#include "tools/graph/Pictures.h"
 #include "ui/CommandIds.h"
 #include "ui/LockKeys.h"
+#include "ui/QtPath.h"
 #include "ui/Shell.h"
 #include "ui/UiText.h"
 #include "update/AutoUpdate.h"
@@ -143,8 +145,7 @@ constexpr SShortcut kShortcuts[] = {
 };
 
 QIcon CommandIcon(int id) {
-    const QString file = QStringLiteral(":/icons/%1.svg").arg(id);
-    return QFile::exists(file) ? QIcon(file) : QIcon();
+    return Pictures::Icon(QString::number(id));
 }
 
 }  // namespace
@@ -159,7 +160,7 @@ CMainFrame::CMainFrame(SMainFrameContext context, QWidget* parent)
       m_doc(std::make_unique<CHammerDoc>(context.prompt, &m_clipboard)),
       m_connection(context.store, context.prompt) {
     setObjectName(QStringLiteral("mainFrame"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/brelvantor.svg")));
+    setWindowIcon(Pictures::Icon(QStringLiteral("brelvantor")));
     PlaceWindow();
 
     m_view = new CChildView(SViewContext{*m_doc, m_ctx.settings, m_ctx.prompt, &m_clipboard}, this);
@@ -665,8 +666,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     std::vector<std::filesystem::path> files;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
-        const QByteArray name = QFile::encodeName(url.toLocalFile());
-        files.emplace_back(std::string(name.constData(), static_cast<std::size_t>(name.size())));
+        files.push_back(QtPath::ToPath(url.toLocalFile()));
     }
     event->acceptProposedAction();
     if (!files.empty()) m_doc->OnDropFiles(files);

@@ -9,6 +9,7 @@
 #include "app/UpgradeTool.h"
 #include "device/VantrelDevice.h"
 #include "doc/HammerDoc.h"
+#include "platform/Utf8Path.h"
 #include "settings/AppSettings.h"
 #include "text/UserPrompt.h"
 #include "tools/HammerCommands.h"
@@ -33,7 +34,8 @@ class CBusy {
 // on top of it.
 class CAfterProgressPrompt : public Text::IUserPrompt {
   public:
-    CAfterProgressPrompt(Text::IUserPrompt& prompt, CProgressDlg& progress) : m_prompt(prompt), m_progress(progress) {}
+    CAfterProgressPrompt(Text::IUserPrompt& prompt, CProgressDlg& progress)
+        : m_prompt(prompt), m_progress(progress) {}
     Text::MsgResult ShowMessage(const Text::SMessage& msg) override {
         m_progress.HideProgress();
         return m_prompt.ShowMessage(msg);
@@ -100,7 +102,7 @@ void CMainFrame::UpgradeFirmware() {
     auto report = [&](unsigned id) {
         Text::SMessage msg;
         msg.textId = id;
-        msg.text = Text::Format(UiText::Load(id), tool.string());
+        msg.text = Text::Format(UiText::Load(id), Platform::PathToUtf8(tool));
         msg.icon = Text::MsgIcon::Warning;
         m_ctx.prompt.ShowMessage(msg);
     };

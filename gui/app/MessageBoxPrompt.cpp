@@ -1,12 +1,12 @@
 #include "app/MessageBoxPrompt.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 
 #include "ui/CommandIds.h"
+#include "ui/QtPath.h"
 #include "ui/UiText.h"
 
 namespace {
@@ -15,22 +15,13 @@ namespace {
 // Retry/Cancel.
 constexpr unsigned kRetryQuestions[] = {21017, 21018, 21019, Ids::kRetrySearch};
 
-std::filesystem::path ToPath(const QString& file) {
-    const QByteArray bytes = QFile::encodeName(file);
-    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-QString FromPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 void PrepareDialog(QFileDialog& dialog, const Text::SFileChoice& choice) {
     if (choice.titleId != 0) dialog.setWindowTitle(UiText::Get(choice.titleId));
     const QString filter = CMessageBoxPrompt::ToDialogFilter(choice.filter);
     if (!filter.isEmpty()) dialog.setNameFilter(filter);
     if (!choice.defaultExtension.empty()) dialog.setDefaultSuffix(UiText::ToQ(choice.defaultExtension));
     // A suggestion such as "*.zvh" is a pattern, not a name to offer.
-    const QString suggested = FromPath(choice.suggested);
+    const QString suggested = QtPath::FromPath(choice.suggested);
     if (!suggested.isEmpty() && !suggested.contains(QLatin1Char('*'))) dialog.selectFile(suggested);
 }
 
@@ -133,7 +124,7 @@ std::optional<std::filesystem::path> CMessageBoxPrompt::ChooseOpenFile(const Tex
     dialog.setFileMode(QFileDialog::ExistingFile);
     PrepareDialog(dialog, choice);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return ToPath(dialog.selectedFiles().front());
+    return QtPath::ToPath(dialog.selectedFiles().front());
 }
 
 std::optional<std::filesystem::path> CMessageBoxPrompt::ChooseSaveFile(const Text::SFileChoice& choice) {
@@ -142,5 +133,5 @@ std::optional<std::filesystem::path> CMessageBoxPrompt::ChooseSaveFile(const Tex
     dialog.setFileMode(QFileDialog::AnyFile);
     PrepareDialog(dialog, choice);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return ToPath(dialog.selectedFiles().front());
+    return QtPath::ToPath(dialog.selectedFiles().front());
 }

@@ -10,11 +10,6 @@ namespace {
 const QString kTextMime = QStringLiteral("text/plain");
 }
 
-QString CQtClipboard::MimeTypeOf(std::string_view format) {
-    return QStringLiteral("application/x-") +
-           QString::fromLatin1(format.data(), static_cast<qsizetype>(format.size())).toLower();
-}
-
 void CQtClipboard::Clear() {
     m_pending.clear();
     QGuiApplication::clipboard()->clear();

@@ -14,7 +14,8 @@ class CQtClipboard : public Doc::IClipboard {
     bool PutData(std::string_view format, std::span<const std::uint8_t> bytes) override;
     std::optional<std::vector<std::uint8_t>> GetData(std::string_view format) override;
 
-    // "BrelvantorClipboardFormat" -> "application/x-brelvantorclipboardformat".
+    // "BrelvantorClipboardFormat" -> "application/x-brelvantorclipboardformat"; on
+    // Windows the clipboard format registered under that very name.
     static QString MimeTypeOf(std::string_view format);
 
   private:

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "tools/graph/Pictures.h"
+
 // Q_INIT_RESOURCE must be used outside of any namespace.
 static void InitResourceFile() {
     Q_INIT_RESOURCE(brelvantor);
@@ -10,4 +12,5 @@ static void InitResourceFile() {
 void InitGuiResources() {
     static const bool done = (InitResourceFile(), true);
     (void)done;
+    Pictures::InitResources();
 }

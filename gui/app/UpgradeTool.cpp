@@ -1,13 +1,13 @@
 #include "app/UpgradeTool.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
 #include "settings/SettingsStore.h"
 #include "text/UserPrompt.h"
 #include "ui/CommandIds.h"
+#include "ui/QtPath.h"
 #include "ui/UiText.h"
 
 bool CUpgradeTool::WriteSettings(Settings::CSettingsStore& store, const std::u16string& updateFolder,
@@ -21,14 +21,15 @@ bool CUpgradeTool::WriteSettings(Settings::CSettingsStore& store, const std::u16
         }
     };
     write(Ids::kValuePfad, updateFolder);
-    write(Ids::kValueLanguageFile, updateFolder + u"/" + UiText::Load(Ids::kUpgradeToolName));
+    const std::u16string separator(1, static_cast<char16_t>(std::filesystem::path::preferred_separator));
+    write(Ids::kValueLanguageFile, updateFolder + separator + UiText::Load(Ids::kUpgradeToolName));
     return allWritten;
 }
 
 bool CUpgradeTool::Run(const std::filesystem::path& programFolder) {
     const std::filesystem::path tool = ToolPath(programFolder);
     QProcess process;
-    process.setProgram(QFile::decodeName(QByteArray::fromStdString(tool.string())));
+    process.setProgram(QtPath::FromPath(tool));
     QStringList arguments;
     for (const char* argument : kArguments) arguments << QString::fromLatin1(argument);
     process.setArguments(arguments);

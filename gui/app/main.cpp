@@ -2,9 +2,7 @@
 //            [--print-pdf FILE [--tab series|summary] [--selection] [--report]]
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPrinter>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -19,8 +17,12 @@
 #include "device/DeviceFactory.h"
 #include "device/HexTrafficLog.h"
 #include "doc/HammerDoc.h"
+#include "platform/Console.h"
+#include "platform/NativeFile.h"
+#include "platform/SystemError.h"
 #include "text/FileReplace.h"
 #include "tools/dialogs/PrintTarget.h"
+#include "ui/QtPath.h"
 #include "ui/grid/GridView.h"
 #include "views/ChildView.h"
 #include "views/TabGrid.h"
@@ -34,11 +36,11 @@ namespace {
 // --print-pdf: the tab onto a PDF file, as the Print command would with the
 // PDF file chosen in its dialog.
 int PrintPdf(CMainFrame& frame, const CCommandLine& commandLine) {
-    const QByteArray pdfName = QFile::encodeName(*commandLine.PrintPdf());
+    const QByteArray pdfName = commandLine.PrintPdf()->toUtf8();
     CHammerDoc& doc = frame.Doc();
     if (commandLine.Project() && doc.GetPath().empty()) {
         std::fprintf(stderr, "brelvantor: the project %s cannot be read; nothing was printed\n",
-                     QFile::encodeName(*commandLine.Project()).constData());
+                     commandLine.Project()->toUtf8().constData());
         return 1;
     }
     if (commandLine.PrintReport()) {
@@ -56,7 +58,7 @@ int PrintPdf(CMainFrame& frame, const CCommandLine& commandLine) {
             PrintTarget::PrintSafely(printer, [&](QPrinter& p) { return PrintReport(p, input); });
         if (outcome.end != PrintTarget::EPrintEnd::Printed) {
             std::fprintf(stderr, "brelvantor: the PDF file %s cannot be written: %s\n", pdfName.constData(),
-                         Text::DescribeErrno(outcome.error != 0 ? outcome.error : EIO).c_str());
+                         Text::DescribeErrno(outcome.error != 0 ? outcome.error : Platform::kSysIo).c_str());
             return 1;
         }
         return 0;
@@ -103,7 +105,7 @@ int PrintPdf(CMainFrame& frame, const CCommandLine& commandLine) {
     });
     if (outcome.end != PrintTarget::EPrintEnd::Printed) {
         std::fprintf(stderr, "brelvantor: the PDF file %s cannot be written: %s\n", pdfName.constData(),
-                     Text::DescribeErrno(outcome.error != 0 ? outcome.error : EIO).c_str());
+                     Text::DescribeErrno(outcome.error != 0 ? outcome.error : Platform::kSysIo).c_str());
         return 1;
     }
     return 0;
@@ -118,8 +120,11 @@ int main(int argc, char** argv) {
     {
         // Read before the window system is started: help, version and wrong
         // arguments are answered over ssh and in scripts, without a display.
+        Platform::UseParentConsole();
+        Platform::PrepareConsole();
         QStringList raw;
-        for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+        for (const std::string& argument : Platform::CommandLineArguments(argc, argv))
+            raw << QString::fromStdString(argument);
         const CCommandLine early = CCommandLine::Parse(raw);
         if (early.Help()) {
             std::fputs(CCommandLine::HelpText().c_str(), stdout);
@@ -151,13 +156,23 @@ int main(int argc, char** argv) {
     std::ofstream logFile;
     std::unique_ptr<Device::CHexTrafficLog> log;
     if (commandLine.Log()) {
-        const std::string path = commandLine.Log()->toStdString();
+        const std::string name = commandLine.Log()->toStdString();
+        const std::filesystem::path path = QtPath::ToPath(*commandLine.Log());
         Text::EWriteRoute route = Text::EWriteRoute::Replace;
-        const int refused = Text::ChooseWriteRoute(Text::FollowLinks(path), route);
+        int refused = Text::ChooseWriteRoute(Text::FollowLinks(path), route);
+        if (refused == 0 && route == Text::EWriteRoute::Replace) {
+            // Made by the system first, for the system's reason when it fails
+            // (a device or pipe is left to the stream, which waits for its reader).
+            Platform::CNativeFile probe;
+            Platform::SOpenMode mode;
+            mode.write = true;
+            mode.creation = Platform::ECreation::CreateAlways;
+            refused = probe.Open(path, mode);
+        }
         if (refused == 0) logFile.open(path, std::ios::binary | std::ios::trunc);
         if (refused != 0 || !logFile) {
-            std::fprintf(stderr, "brelvantor: the log %s cannot be written: %s\n", path.c_str(),
-                         Text::DescribeErrno(refused != 0 ? refused : errno).c_str());
+            std::fprintf(stderr, "brelvantor: the log %s cannot be written: %s\n", name.c_str(),
+                         Text::DescribeErrno(refused != 0 ? refused : Platform::kSysIo).c_str());
             return 2;
         }
         log = std::make_unique<Device::CHexTrafficLog>(logFile);
@@ -170,8 +185,7 @@ int main(int argc, char** argv) {
 
     // A print must never replace the project it prints.
     if (commandLine.PrintPdf() && commandLine.Project() &&
-        Text::IsSameFile(QFile::encodeName(*commandLine.PrintPdf()).toStdString(),
-                         QFile::encodeName(*commandLine.Project()).toStdString())) {
+        Text::IsSameFile(QtPath::ToPath(*commandLine.PrintPdf()), QtPath::ToPath(*commandLine.Project()))) {
         std::fprintf(stderr, "brelvantor: the PDF file and the project name the same file\n");
         return 2;
     }

@@ -1,12 +1,10 @@
 #include "ui/Shell.h"
 
-#include <QDesktopServices>
-#include <QFile>
-#include <QProcess>
 #include <system_error>
 
 #include "text/UserPrompt.h"
 #include "ui/CommandIds.h"
+#include "ui/QtPath.h"
 #include "ui/UiText.h"
 
 namespace {
@@ -27,38 +25,33 @@ void Report(Text::IUserPrompt& prompt, unsigned id, const std::string& what) {
 bool CShell::OpenUrl(const QUrl& url) {
     if (!url.isValid() || url.isEmpty()) return false;
     if (CurrentOpener()) return CurrentOpener()(url);
-    return QDesktopServices::openUrl(url);
+    return SystemOpen(url);
 }
 
 bool CShell::OpenFile(const std::filesystem::path& path) {
-    return OpenUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path.string()))));
+    return OpenUrl(QUrl::fromLocalFile(QtPath::FromPath(path)));
 }
 
 bool CShell::StartInstaller(const std::filesystem::path& path) {
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path.string()));
+    const QString file = QtPath::FromPath(path);
     if (CurrentOpener()) return CurrentOpener()(QUrl::fromLocalFile(file));
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // xdg-open ends at once with an error when nothing handles the type, and
-    // otherwise either hands the file on and ends with 0 or runs the handler
-    // itself and keeps running: that counts as started, and the opener is left
-    // to run (a QProcess that is destroyed would end it).
-    constexpr int kStartMs = 5000;
-    constexpr int kVerdictMs = 3000;
-    auto* opener = new QProcess();
-    opener->setProcessChannelMode(QProcess::ForwardedChannels);
-    opener->start(QStringLiteral("xdg-open"), {file});
-    if (!opener->waitForStarted(kStartMs)) {
-        delete opener;
-        return false;
+    return SystemStartInstaller(file);
+}
+
+QString CShell::RegisteredCommandFor(const QString& registered, const QString& address) {
+    QString command = registered;
+    const qsizetype placeholder = command.indexOf(QStringLiteral("%1"));
+    if (placeholder >= 0) {
+        // A quote that opens the placeholder goes with it.
+        const bool quoted = placeholder > 0 && command.at(placeholder - 1) == QLatin1Char('"');
+        command.truncate(quoted ? placeholder - 1 : placeholder);
     }
-    if (!opener->waitForFinished(kVerdictMs)) return true;
-    const bool started = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
-    delete opener;
-    return started;
-#else
-    // ShellExecute says itself whether the program started.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-#endif
+    command = command.trimmed();
+    // An address is one argument, also where it holds a blank.
+    const QString argument = address.contains(QLatin1Char(' ')) && !address.startsWith(QLatin1Char('"'))
+                                 ? QLatin1Char('"') + address + QLatin1Char('"')
+                                 : address;
+    return command + QLatin1Char(' ') + argument;
 }
 
 void CShell::SetOpener(Opener opener) {
@@ -70,11 +63,11 @@ bool CShell::OpenFileOrReport(const std::filesystem::path& path, Text::IUserProm
     // The viewer would be started for a file that is not there and say
     // nothing, or say it where nobody looks.
     if (!std::filesystem::is_regular_file(path, ec)) {
-        Report(prompt, Ids::kFileMissing, path.string());
+        Report(prompt, Ids::kFileMissing, Platform::PathToUtf8(path));
         return false;
     }
     if (OpenFile(path)) return true;
-    Report(prompt, Ids::kNoViewer, path.string());
+    Report(prompt, Ids::kNoViewer, Platform::PathToUtf8(path));
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "settings/AppSettings.h"
 #include "text/UserPrompt.h"
 #include "ui/CommandIds.h"
+#include "ui/QtPath.h"
 #include "ui/Shell.h"
 #include "ui/UiText.h"
 #include "ui/WaitCursor.h"
@@ -72,7 +73,7 @@ void CChildView::OnDocChanged(int) {
 QString CChildView::Title() const {
     QString title = UiText::Get(Ids::kProgramTitle);
     const auto& path = m_ctx.doc.GetPath();
-    if (!path.empty()) title += QStringLiteral(" - ") + QString::fromStdString(path.string());
+    if (!path.empty()) title += QStringLiteral(" - ") + QtPath::FromPath(path);
     return title;
 }
 

@@ -1,6 +1,6 @@
-// Reports from a HID device and the uevent text of its sysfs node: whatever
-// arrives, the payload handed out lies inside the report, and a refused
-// report is refused without reading past its end.
+// Reports from a HID device, the uevent text of its sysfs node and its Windows
+// device interface path: whatever arrives, the payload handed out lies inside
+// the report, and a refused report is refused without reading past its end.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (report->payload.data() + report->payload.size() > data + size) std::abort();
     }
     std::uint16_t vendor = 0;
-    StreamIO::HidVendorFromUevent(std::string_view(reinterpret_cast<const char*>(data), size), vendor);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    StreamIO::HidVendorFromUevent(text, vendor);
+    StreamIO::HidPathHasVendor(text, StreamIO::kUsbVendorTolvex);
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Driving the program's windows as a user would, for the tests and the
-// screenshot tour: waiting for a condition, answering modal dialogs, the
-// simulated hammer on a pty, and the search wizard run with scripted choices.
+// screenshot tour: waiting for a condition, answering modal dialogs, and the
+// search wizard run with scripted choices (the simulated hammer: GuiSimSupport.h).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +16,6 @@
 #include "app/DevFoundPage.h"
 #include "app/DevSelectSheet.h"
 #include "app/PortSelectPage.h"
-#include "core/device/E2eSupport.h"
 
 namespace GuiTest {
 
@@ -46,11 +45,6 @@ inline void WhenModal(std::function<void(QWidget*)> action) {
     });
     timer->start();
 }
-
-// The simulated hammer on a pty, as the device tests have it.
-using E2e::CSimLine;
-using E2e::LoadState;
-using E2e::StatePath;
 
 // The wizard as a user drives it: choices on the communication page, Next, wait
 // for the search, then Finish when a device was found (else Cancel).

@@ -2,13 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdlib>
+#include <string>
+
+#include "platform/Environment.h"
+
+namespace {
+void SetUnlessSet(const char* name, const std::string& value) {
+    if (!Platform::GetEnv(name)) Platform::SetEnv(name, value);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SetUnlessSet("QT_QPA_PLATFORM", "offscreen");
     // The window's update check at start must not reach out of the machine:
     // nobody listens on this port, so it ends at once.
-    setenv("BRELVANTOR_UPDATE_SERVER", "ftp://nobody:none@127.0.0.1:1/", 0);
+    SetUnlessSet("BRELVANTOR_UPDATE_SERVER", "ftp://nobody:none@127.0.0.1:1/");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,7 +1,7 @@
 #pragma once
 // What the GUI tests share: a fresh program folder, settings file and curve
-// folder per test, and the application started with a scripted prompt; for
-// the tools that talk to the hammer, the window started on the simulated one.
+// folder per test, and the application started with a scripted prompt. The
+// window on the simulated hammer: GuiSimSupport.h.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,8 +13,12 @@
 #include "app/BrelvantorApp.h"
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
+#include "core/text/TempDir.h"
 #include "device/PortTable.h"
 #include "doc/HammerDoc.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/Utf8Path.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/Shell.h"
 
@@ -25,22 +29,20 @@ namespace fs = std::filesystem;
 class CGuiTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brelvantor-gui-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_temp = std::make_unique<CTempDir>();
+        m_dir = m_temp->Path();
         fs::create_directories(m_dir / "bin");
-        m_programPath = m_dir / "bin" / "brelvantor";
-        setenv("BRELVANTOR_SETTINGS", (m_dir / "brelvantor.settings").c_str(), 1);
-        setenv("BRELVANTOR_CURVES", (m_dir / "curves").c_str(), 1);
-        unsetenv("BRELVANTOR_PORTS");
+        m_programPath = m_dir / "bin" / ("brelvantor" + std::string(Platform::ProgramSuffix()));
+        Platform::SetEnv("BRELVANTOR_SETTINGS", Platform::PathToUtf8(m_dir / "brelvantor.settings"));
+        Platform::SetEnv("BRELVANTOR_CURVES", Platform::PathToUtf8(m_dir / "curves"));
+        Platform::UnsetEnv("BRELVANTOR_PORTS");
     }
 
     void TearDown() override {
         m_app.reset();
         CShell::SetOpener(nullptr);
         Device::CPortTable::SetCurrent(std::nullopt);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        m_temp.reset();
     }
 
     CMainFrame& Start(const QStringList& arguments = {}, bool show = false) {
@@ -51,42 +53,16 @@ class CGuiTest : public ::testing::Test {
         return *m_app->MainFrame();
     }
 
-    // Points serial port 1 at the simulated hammer.
-    static void UsePort(const CSimLine& line, unsigned number = 1) {
-        Device::CPortTable::SetCurrent(Device::CPortTable::Parse(std::to_string(number) + "=" + line.Path()));
-    }
-
     static void WriteFile(const fs::path& file, const std::string& bytes) {
         std::ofstream out(file, std::ios::binary);
         out << bytes;
     }
 
+    std::unique_ptr<CTempDir> m_temp;
     fs::path m_dir;
     fs::path m_programPath;
     CScriptedPrompt m_prompt;
     std::unique_ptr<CBrelvantorApp> m_app;
-};
-
-// The window with serial port 1 on the simulated hammer's pty; whenever it
-// connects, the search wizard is driven by `wizard`.
-class CSimHammerTest : public CGuiTest {
-  protected:
-    CMainFrame& StartWith(const CSimLine& line) {
-        UsePort(line);
-        CMainFrame& frame = Start();
-        frame.Connection().SetWizardRunner(std::ref(wizard));
-        return frame;
-    }
-
-    // From now on the hammer answers every application request with a
-    // device error, as one that has stopped serving the program does.
-    static void AnswerWithDeviceErrors(CSimLine& line) {
-        Sim::SSimFaults faults;
-        faults.DeviceError = 3;
-        line.Hammer().SetFaults(faults);
-    }
-
-    SWizardScript wizard;
 };
 
 }  // namespace GuiTest

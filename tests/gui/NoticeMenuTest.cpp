@@ -1,15 +1,15 @@
 // The notice menu "New version available!" follows the two version values, and
 // the firmware entry starts the upgrade tool.
-#include <sys/stat.h>
-
 #include <QMenu>
 #include <QMenuBar>
 
 #include "GuiTestSupport.h"
+#include "app/UpgradeTool.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "text/Encoding.h"
 #include "ui/CommandIds.h"
+#include "ui/UiText.h"
 
 namespace {
 
@@ -74,9 +74,8 @@ class UpgradeTool : public CGuiTest, public ::testing::WithParamInterface<bool> 
   protected:
     // A stand-in for the upgrade tool that notes its arguments.
     void InstallTool() {
-        const fs::path tool = m_dir / "bin" / "ZvUpgrade";
-        WriteFile(tool, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n");
-        chmod(tool.c_str(), 0755);
+        fs::copy_file(Platform::PathFromUtf8(BRELVANTOR_UPGRADE_STAND_IN),
+                      CUpgradeTool::ToolPath(m_dir / "bin"));
     }
 };
 
@@ -97,8 +96,8 @@ TEST_P(UpgradeTool, FirmwareEntryWritesSettingsAndRunsTheTool) {
         EXPECT_TRUE(m_prompt.shown.empty());
     } else {
         ASSERT_EQ(m_prompt.ShownIds(), (std::vector<unsigned>{Ids::kToolMissing}));
-        EXPECT_NE(std::u16string::npos,
-                  m_prompt.shown[0].text.find(Text::FromUtf8((m_dir / "bin" / "ZvUpgrade").string())));
+        EXPECT_NE(std::u16string::npos, m_prompt.shown[0].text.find(Text::FromUtf8(
+                                            Platform::PathToUtf8(CUpgradeTool::ToolPath(m_dir / "bin")))));
     }
     const fs::path arguments = m_dir / "bin" / "arguments.txt";
     if (toolPresent) {
@@ -116,7 +115,9 @@ TEST_P(UpgradeTool, FirmwareEntryWritesSettingsAndRunsTheTool) {
     auto language = store.ReadValue(key, u"LanguageFile");
     ASSERT_TRUE(pfad && language);
     EXPECT_EQ(pfad->text, folder);
-    EXPECT_EQ(language->text, folder + u"/ZvUpgrade");
+    // The folder and the tool's file name, joined as the system joins them.
+    const std::u16string separator(1, static_cast<char16_t>(fs::path::preferred_separator));
+    EXPECT_EQ(language->text, folder + separator + UiText::Load(Ids::kUpgradeToolName));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, UpgradeTool, ::testing::Bool(),

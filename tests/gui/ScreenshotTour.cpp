@@ -23,7 +23,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "GuiDriver.h"
+#include "GuiSimSupport.h"
 #include "ProjectFixture.h"
 #include "app/AboutDlg.h"
 #include "app/AppSettingsDlg.h"

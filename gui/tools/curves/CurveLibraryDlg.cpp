@@ -12,6 +12,7 @@
 #include "tools/curves/CreateCurveDlg.h"
 #include "tools/curves/CurveDlgIds.h"
 #include "tools/curves/FitCurveDlg.h"
+#include "ui/QtPath.h"
 #include "ui/UiText.h"
 
 using namespace CurveDlgIds;
@@ -120,10 +121,9 @@ void CUploadUserCurve::OnDelete() {
     const std::filesystem::path file = m_doc.Library().FileOf(position);
     // A file that stays is said, not hidden behind a list that still shows it.
     if (!m_doc.DeleteCurveFile(position))
-        Tools::ShowToolText(
-            m_prompt, kCurveNotDeleted,
-            Tools::FormatToolString(kCurveNotDeleted, UiText::FromQ(QString::fromStdString(file.string()))),
-            Text::MsgIcon::Error);
+        Tools::ShowToolText(m_prompt, kCurveNotDeleted,
+                            Tools::FormatToolString(kCurveNotDeleted, UiText::FromQ(QtPath::FromPath(file))),
+                            Text::MsgIcon::Error);
     Fill();
 }
 

@@ -1,8 +1,5 @@
 #include "tools/dialogs/PrintTarget.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -12,12 +9,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 #include <system_error>
 
+#include "platform/NativeFile.h"
+#include "platform/SystemError.h"
+#include "platform/Utf8Path.h"
 #include "text/FileReplace.h"
 #include "text/UserPrompt.h"
 #include "ui/UiText.h"
@@ -104,17 +101,21 @@ namespace {
 // A PDF ends with its end-of-file mark; a write that failed on the way (a full
 // disk, a size limit) leaves a file without one, which Qt does not report.
 bool EndsLikeAPdf(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    Platform::CNativeFile pdf;
+    Platform::SOpenMode mode;
+    mode.read = true;
+    if (pdf.Open(file, mode) != 0) return false;
+    std::uint64_t size = 0;
+    if (pdf.Size(size) != 0) return false;
     char tail[32] = {};
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    const off_t from = size > static_cast<off_t>(sizeof tail) ? size - static_cast<off_t>(sizeof tail) : 0;
-    const ssize_t n = size > 0 ? ::pread(fd, tail, sizeof tail, from) : 0;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (n <= 0 || !synced) return false;
-    const std::string end(tail, static_cast<std::size_t>(n));
-    return end.find("%%EOF") != std::string::npos;
+    const std::uint64_t from = size > sizeof tail ? size - sizeof tail : 0;
+    std::uint64_t at = 0;
+    std::size_t n = 0;
+    if (size == 0 || pdf.Seek(static_cast<std::int64_t>(from), Platform::ESeekFrom::Begin, at) != 0 ||
+        pdf.Read(tail, sizeof tail, n) != 0 || n == 0)
+        return false;
+    if (pdf.Sync() != 0) return false;
+    return std::string_view(tail, n).find("%%EOF") != std::string_view::npos;
 }
 
 }  // namespace
@@ -122,38 +123,39 @@ bool EndsLikeAPdf(const std::filesystem::path& file) {
 SPrintOutcome PrintSafely(QPrinter& printer, const std::function<EPrintEnd(QPrinter&)>& print) {
     const QString name = printer.outputFileName();
     if (printer.outputFormat() != QPrinter::PdfFormat || name.isEmpty()) return {print(printer), 0};
-    const QByteArray encoded = QFile::encodeName(name);
-    const std::filesystem::path target =
-        Text::FollowLinks(std::filesystem::path(std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()))));
+    const std::filesystem::path target = Text::FollowLinks(Platform::PathFromUtf8(name.toStdString()));
     Text::EWriteRoute route = Text::EWriteRoute::Replace;
-    if (const int refused = Text::ChooseWriteRoute(target, route); refused != 0) return {EPrintEnd::Failed, refused};
+    if (const int refused = Text::ChooseWriteRoute(target, route); refused != 0)
+        return {EPrintEnd::Failed, refused};
     if (route == Text::EWriteRoute::Through) {
         const EPrintEnd end = print(printer);
-        return {end, end == EPrintEnd::Failed ? EIO : 0};
+        return {end, end == EPrintEnd::Failed ? Platform::kSysIo : 0};
     }
     // The hidden file is made here so that a folder nobody may write in (or
     // one that is missing) is said with its reason.
     const std::filesystem::path temp = Text::TempNameBeside(target);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return {EPrintEnd::Failed, errno};
-    ::close(fd);
-    printer.setOutputFileName(QFile::decodeName(temp.c_str()));
+    {
+        Platform::CNativeFile file;
+        Platform::SOpenMode mode;
+        mode.write = true;
+        mode.creation = Platform::ECreation::CreateNew;
+        if (const int error = file.Open(temp, mode); error != 0) return {EPrintEnd::Failed, error};
+    }
+    printer.setOutputFileName(QString::fromStdString(Platform::PathToUtf8(temp)));
     const EPrintEnd end = print(printer);
     printer.setOutputFileName(name);
     std::error_code ignored;
     if (end != EPrintEnd::Printed) {
         std::filesystem::remove(temp, ignored);
-        return {end, end == EPrintEnd::Failed ? EIO : 0};
+        return {end, end == EPrintEnd::Failed ? Platform::kSysIo : 0};
     }
     if (!EndsLikeAPdf(temp)) {
         std::filesystem::remove(temp, ignored);
-        return {EPrintEnd::Failed, EIO};
+        return {EPrintEnd::Failed, Platform::kSysIo};
     }
     // A replaced file keeps its permissions.
-    if (std::filesystem::exists(target, ignored))
-        std::filesystem::permissions(temp, std::filesystem::status(target, ignored).permissions(), ignored);
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
+    if (std::filesystem::exists(target, ignored)) Platform::CopyPermissions(target, temp);
+    if (const int error = Platform::ReplaceWith(temp, target); error != 0) {
         std::filesystem::remove(temp, ignored);
         return {EPrintEnd::Failed, error};
     }

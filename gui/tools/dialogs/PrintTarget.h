@@ -36,7 +36,7 @@ void ReportFailure(const QPrinter& printer, Text::IUserPrompt& prompt);
 enum class EPrintEnd { Printed, Failed, Cancelled };
 struct SPrintOutcome {
     EPrintEnd end = EPrintEnd::Failed;
-    int error = 0;  // the errno of a failed PDF file, when known
+    int error = 0;  // the system error number of a failed PDF file, when known
 };
 // Runs `print` onto `printer`. A PDF file is drawn into a hidden file beside
 // its target and renamed over it only once it is complete, so a failed or

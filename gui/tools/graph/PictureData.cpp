@@ -1,43 +1,42 @@
 #include "tools/graph/PictureData.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
-#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "tools/graph/Pictures.h"
 
 namespace PictureData {
 
 std::unique_ptr<QMimeData> Make(const QSize& size, const std::function<void(QPainter&)>& render) {
     if (size.isEmpty()) return nullptr;
-    const QRect all(QPoint(0, 0), size);
-    QBuffer svg;
-    svg.open(QIODevice::WriteOnly);
-    {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&svg);
-        generator.setSize(size);
-        generator.setViewBox(all);
-        generator.setResolution(qRound(kDotsPerMeter * 0.0254));
-        QPainter painter(&generator);
-        painter.fillRect(all, Qt::white);
-        render(painter);
-    }
     auto mime = std::make_unique<QMimeData>();
-    mime->setData(QStringLiteral("image/svg+xml"), svg.data());
-    if (static_cast<long long>(size.width()) * size.height() <= kMaxBitmapPixels) {
-        QImage image(size, QImage::Format_RGB32);
-        // Without memory for the bitmap the vector picture still goes.
-        if (!image.isNull()) {
-            image.setDotsPerMeterX(kDotsPerMeter);
-            image.setDotsPerMeterY(kDotsPerMeter);
-            image.fill(Qt::white);
-            {
-                QPainter painter(&image);
-                render(painter);
-            }
-            mime->setImageData(image);
+    Pictures::AddVectorPicture(*mime, size, qRound(kDotsPerMeter * 0.0254), render);
+    const double pixels = static_cast<double>(size.width()) * size.height();
+    // Too large a bitmap goes only where the vector form carries the picture;
+    // without one it is drawn at a lower resolution, the same size on paper.
+    double scale = 1.0;
+    if (pixels > static_cast<double>(kMaxBitmapPixels)) {
+        if (Pictures::MakesVectorPictures()) return mime;
+        scale = std::sqrt(static_cast<double>(kMaxBitmapPixels) / pixels);
+    }
+    const QSize bitmapSize(std::max(1, static_cast<int>(size.width() * scale)),
+                           std::max(1, static_cast<int>(size.height() * scale)));
+    QImage image(bitmapSize, QImage::Format_RGB32);
+    // Without memory for the bitmap the vector picture still goes.
+    if (!image.isNull()) {
+        const int dotsPerMeter = static_cast<int>(kDotsPerMeter * scale);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            render(painter);
         }
+        mime->setImageData(image);
     }
     return mime;
 }

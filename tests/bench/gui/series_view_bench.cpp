@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SeriesTestSupport.h"
+#include "platform/Environment.h"
 #include "ui/grid/GridView.h"
 #include "views/series/SeriesView.h"
 
@@ -97,7 +98,7 @@ void Fill(CDocScope& scope, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!Platform::GetEnv("QT_QPA_PLATFORM")) Platform::SetEnv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
 

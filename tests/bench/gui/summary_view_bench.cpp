@@ -14,6 +14,7 @@
 
 #include "SeriesTestSupport.h"
 #include "model/SummaryData.h"
+#include "platform/Environment.h"
 #include "views/summary/SummaryView.h"
 
 namespace {
@@ -27,7 +28,7 @@ double Ms(const QElapsedTimer& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!Platform::GetEnv("QT_QPA_PLATFORM")) Platform::SetEnv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     CDocScope scope;
@@ -77,10 +78,12 @@ int main(int argc, char** argv) {
     std::sort(rebuild.begin(), rebuild.end());
     std::sort(hover.begin(), hover.end());
     std::sort(item.begin(), item.end());
-    std::printf("summary of %d series, window 1180 x 700, scroll size %d x %d\n", n, view.ScrollSize().width(),
-                view.ScrollSize().height());
+    std::printf("summary of %d series, window 1180 x 700, scroll size %d x %d\n", n,
+                view.ScrollSize().width(), view.ScrollSize().height());
     std::printf("rebuild + draw: median %.1f ms, max %.1f ms\n", rebuild[rebuild.size() / 2], rebuild.back());
-    std::printf("repaint of the whole window: median %.1f ms, max %.1f ms\n", hover[hover.size() / 2], hover.back());
-    std::printf("repaint of the hovered item: median %.1f ms, max %.1f ms\n", item[item.size() / 2], item.back());
+    std::printf("repaint of the whole window: median %.1f ms, max %.1f ms\n", hover[hover.size() / 2],
+                hover.back());
+    std::printf("repaint of the hovered item: median %.1f ms, max %.1f ms\n", item[item.size() / 2],
+                item.back());
     return 0;
 }

@@ -190,6 +190,7 @@ TEST(StreamErrors, WindowsErrorNumbersKeepOrTakeTheirMeaning) {
         {10054, 10054},      {1175, 1175},         {0x80070005ul, kErrSystemBase | 5},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorFromWin32(c.win32), c.code) << c.win32;
+    EXPECT_EQ(ErrorFromWin32(1167), kErrDeviceMissing);  // a USB device pulled out
 }
 
 TEST_F(FileStreamTest, TimeoutsAreNotSupportedOnFilesButDoNotRaise) {

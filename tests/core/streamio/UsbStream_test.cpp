@@ -1,7 +1,7 @@
 // The USB streams against in-memory peers in the kernel's place: the HID
 // report framing (sequence, toggle, consumed flag, partial reports), cancel
-// and time-out, the bulk pipes, and the device lists of the real backends on
-// a machine without the maker's devices.
+// and time-out, the bulk pipes, and the real backends on a machine without
+// the maker's devices (empty device lists, no device opens).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/text/TempDir.h"
+#include "platform/Utf8Path.h"
 #include "streamio/FileException.h"
 #include "streamio/HidReport.h"
 #include "streamio/StreamErrors.h"
@@ -448,6 +449,62 @@ TEST(HidrawDevices, VendorFromTheIdentificationText) {
             EXPECT_EQ(vendor, c.vendor);
         }
     }
+}
+
+TEST(HidDevicePaths, VendorFromTheInterfacePath) {
+    const struct {
+        const char* path;
+        bool match;
+    } cases[] = {
+        {"\\\\?\\hid#vid_2f9c&pid_0101#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", true},
+        {"\\\\?\\HID#VID_2F9C&PID_0102&MI_01#8&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", true},
+        {"\\\\?\\hid#vid_046d&pid_c52b#vid_2f9c", true},  // the number may come later
+        {"\\\\?\\hid#vid_046d&pid_2f9c#1", false},        // a product of the same number
+        {"\\\\?\\hid#vid_2f9c1&pid_0101#1", false},       // a longer number that starts alike
+        {"\\\\?\\hid#vid_2f9", false},
+        {"vid_2f9c", true},
+        {"vid_", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HidPathHasVendor(c.path, kUsbVendorTolvex), c.match) << c.path;
+}
+
+// The system's own backends, with nothing of the maker's attached: a name or
+// path that is no present device fails to open, with the same code on every
+// system, and what it named is left as it was.
+TEST(UsbBackends, WhatIsNoDeviceDoesNotOpen) {
+    SetUsbHostBackend(nullptr);
+    CUsbHostProbeManager::Instance().SetBackend(nullptr);
+    CTempDir dir;
+    const std::string file = Platform::PathToUtf8(dir.Write("report.bin", "no HID device"));
+    const struct {
+        std::string name;
+        std::int32_t code;
+    } cases[] = {
+        {"USB:999-999", kErrNotFound},
+        {"HID:" + Platform::PathToUtf8(dir / "hidraw9"), kErrNotFound},
+        {"HID:" + Platform::PathToUtf8(dir / "gone" / "hidraw9"), kErrNotFound},
+        {"HID:" + Platform::PathToUtf8(dir.Path()), kErrAccessDenied},
+        {"HID:" + file, kErrNotSupported},
+    };
+    for (const auto& c : cases) {
+        CUsbHostStream bulk;
+        CUsbHostProbeControl control;
+        CUsbHostProbeData data;
+        std::vector<CIoStream*> streams{&bulk};
+        if (IsUsbProbeName(c.name)) streams = {&control, &data};
+        for (CIoStream* stream : streams) {
+            SCOPED_TRACE(c.name);
+            try {
+                stream->Open(c.name, kReadWrite);
+                ADD_FAILURE() << "opened";
+            } catch (const CFileException& e) {
+                EXPECT_EQ(e.Code(), c.code);
+            }
+            EXPECT_FALSE(stream->IsOpen());
+        }
+    }
+    EXPECT_EQ(CTempDir::Read(file), "no HID device");
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include "SeriesTestSupport.h"
 #include "tools/dialogs/PrintTarget.h"
 #include "tools/graph/PictureData.h"
+#include "tools/graph/Pictures.h"
 #include "ui/grid/GridCellBar.h"
 #include "ui/grid/GridView.h"
 #include "views/series/ColorScheme.h"
@@ -522,7 +524,7 @@ TEST_F(SeriesTable, APictureOfTheSelectedRows) {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     ASSERT_NE(nullptr, mime);
     EXPECT_TRUE(mime->hasImage());
-    EXPECT_TRUE(mime->hasFormat(QStringLiteral("image/svg+xml")));
+    EXPECT_EQ(Pictures::MakesVectorPictures(), mime->hasFormat(QStringLiteral("image/svg+xml")));
     const QImage image = qvariant_cast<QImage>(mime->imageData());
     EXPECT_EQ(QSize(width, 70), image.size());
     // One pixel of the table is 0.2 mm of the picture.
@@ -530,14 +532,27 @@ TEST_F(SeriesTable, APictureOfTheSelectedRows) {
     EXPECT_EQ(image.dotsPerMeterY(), 5000);
 }
 
-TEST(PictureData, APictureTooLargeForABitmapGoesAsTheVectorPictureAlone) {
+TEST(PictureData, APictureTooLargeForABitmapGoesAsTheVectorPictureOrASmallerBitmap) {
     int calls = 0;
-    const auto count = [&](QPainter&) { ++calls; };
+    const auto count = [&](QPainter& painter) {
+        ++calls;
+        painter.fillRect(QRect(0, 0, 10000, 7000), Qt::black);
+    };
     const std::unique_ptr<QMimeData> large = PictureData::Make(QSize(10000, 7000), count);
     ASSERT_TRUE(large);
-    EXPECT_TRUE(large->hasFormat(QStringLiteral("image/svg+xml")));
-    EXPECT_FALSE(large->hasImage());
     EXPECT_EQ(calls, 1);
+    if (Pictures::MakesVectorPictures()) {
+        EXPECT_TRUE(large->hasFormat(QStringLiteral("image/svg+xml")));
+        EXPECT_FALSE(large->hasImage());
+    } else {
+        // Without a vector form the picture is still copied, as a bitmap of at
+        // most the limit's pixels that keeps its size on paper and is drawn whole.
+        ASSERT_TRUE(large->hasImage());
+        const QImage image = qvariant_cast<QImage>(large->imageData());
+        EXPECT_LE(static_cast<long long>(image.width()) * image.height(), PictureData::kMaxBitmapPixels);
+        EXPECT_NEAR(10000.0 / image.dotsPerMeterX(), 2.0, 0.01);
+        EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::black));
+    }
     EXPECT_FALSE(PictureData::Make(QSize(0, 10), count));
 }
 

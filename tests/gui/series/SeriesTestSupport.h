@@ -3,7 +3,6 @@
 // a scratch curve folder and an empty curve store; series builders; and a user
 // interface that answers from a script and records what it was shown.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <deque>
@@ -14,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "core/text/TempDir.h"
 #include "doc/HammerDoc.h"
 #include "doc/MemoryClipboard.h"
 #include "model/CurveStore.h"
 #include "model/HammerData.h"
 #include "model/ModelTypes.h"
+#include "platform/Environment.h"
+#include "platform/Utf8Path.h"
 #include "streamio/StreamRegistry.h"
 #include "support/ScriptedPrompt.h"
 #include "text/Encoding.h"
@@ -183,9 +185,8 @@ class CDocScope {
   public:
     CDocScope() {
         StreamIO::StartStreams();
-        std::string pattern = (fs::temp_directory_path() / "brelvantor-series-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_dir = pattern;
-        ::setenv("BRELVANTOR_CURVES", (m_dir / "curves").c_str(), 1);
+        m_dir = m_temp.Path();
+        Platform::SetEnv("BRELVANTOR_CURVES", Platform::PathToUtf8(m_dir / "curves"));
         CCurveStore::Instance().Clear();
         doc = std::make_unique<CHammerDoc>(prompt, &clipboard);
     }
@@ -193,9 +194,7 @@ class CDocScope {
         doc.reset();
         CCurveStore::Instance().Clear();
         StreamIO::ShutdownStreams();
-        ::unsetenv("BRELVANTOR_CURVES");
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
+        Platform::UnsetEnv("BRELVANTOR_CURVES");
     }
     CDocScope(const CDocScope&) = delete;
     CDocScope& operator=(const CDocScope&) = delete;
@@ -214,6 +213,7 @@ class CDocScope {
     std::unique_ptr<CHammerDoc> doc;
 
   private:
+    CTempDir m_temp;
     fs::path m_dir;
 };
 

@@ -16,94 +16,21 @@
 #include <map>
 
 #include "SeriesTestSupport.h"
+#include "SummaryViewFixture.h"
 #include "doc/DocView.h"
 #include "model/SummaryData.h"
 #include "report/ExportFile.h"
 #include "report/SummaryTexts.h"
-#include "support/SmallFileLimit.h"
 #include "text/Encoding.h"
 #include "tools/dialogs/PrintTarget.h"
+#include "tools/graph/Pictures.h"
 #include "views/series/ColorScheme.h"
 #include "views/summary/SummaryView.h"
 
 namespace {
 
 using namespace SeriesTest;
-
-struct TViewRecorder : IDocView {
-    std::vector<int> notices;
-    void OnDocChanged(int index) override { notices.push_back(index); }
-};
-
-class CSummaryViewTest : public ::testing::Test {
-  protected:
-    // `values` in Q, one series each; names "S1", "S2", ... unless given.
-    void AddSeries(const std::vector<double>& values, std::vector<std::u16string> names = {}) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            TSeriesSetup setup;
-            setup.impactCounter = static_cast<std::uint16_t>(scope.Data().GetCount() + 1);
-            setup.name = i < names.size() ? names[i] : u"S" + Text::FromUtf8(std::to_string(i + 1));
-            setup.q = std::vector<double>(5, values[i]);
-            scope.Add(setup);
-        }
-    }
-    CSummaryView& View() {
-        if (!view) {
-            view = std::make_unique<CSummaryView>(*scope.doc, 0);
-            view->SetUserInterface(&ui);
-            view->resize(900, 700);
-            view->show();
-        }
-        scope.doc->Summary().BuildSummary(scope.Data());
-        return *view;
-    }
-    // Draws as the screen does, onto an image of the page's size.
-    QImage Draw(CSummaryPainter::TResult* result = nullptr) {
-        View();
-        return Repaint(result);
-    }
-    // Draws again while the page's new scroll size shows or hides a scroll bar
-    // and so changes the width, as the window does.
-    void DrawSettled(CSummaryPainter::TResult* result) {
-        QCoreApplication::processEvents();
-        int width = -1;
-        for (int i = 0; i < 4 && width != View().LayoutWidth(); ++i) {
-            width = View().LayoutWidth();
-            Draw(result);
-            QCoreApplication::processEvents();  // the scroll bars come and go here
-        }
-    }
-    // The same without building the summary first, as a hover or a scroll does.
-    QImage Repaint(CSummaryPainter::TResult* result = nullptr) {
-        CSummaryView& v = *view;
-        QImage image(3000, 1600, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        const CSummaryPainter::TResult r = v.Render(painter, true, image.rect());
-        if (result) *result = r;
-        return image;
-    }
-    std::optional<CSensitiveArea::TEntry> Item(int id) {
-        for (const auto& e : view->LeftAreas().Entries())
-            if (e.id == id) return e;
-        return std::nullopt;
-    }
-    // The series of the bars, left to right.
-    std::vector<int> BarOrder() {
-        std::vector<int> bars;
-        for (const auto& e : view->RightAreas().Entries()) bars.push_back(e.id);
-        return bars;
-    }
-    void Click(int id) {
-        const auto item = Item(id);
-        ASSERT_TRUE(item) << "no item " << id;
-        View().LeftClickAt(item->rect.center());
-    }
-
-    CDocScope scope;
-    CScriptedUi ui;
-    std::unique_ptr<CSummaryView> view;
-};
+using namespace SummaryTest;
 
 // --- The diagram ---------------------------------------------------------------------------
 
@@ -524,22 +451,6 @@ TEST_F(CSummaryViewTest, CopyPutsWindows1252BytesWithAZeroAndUnicodeText) {
     EXPECT_EQ(mime->text(), Q(text));
 }
 
-TEST_F(CSummaryViewTest, ExportIsWhatTheCommandLineExports) {
-    AddSeries({40, 45, 51}, {u"Wand S\u00fcd", u"", u"Pfeiler \"B\""});
-    scope.doc->Summary().BuildSummary(scope.Data());
-    scope.doc->Summary().SetTitle(0, u"first\r\nsecond");
-    const fs::path project = scope.Dir() / "p.zvh";
-    ASSERT_TRUE(scope.doc->SaveProject(project));
-    const fs::path out = scope.Dir() / "cli.txt";
-    const std::string command = std::string("BRELVANTOR_SETTINGS=") + (scope.Dir() / "settings").string() +
-                                " " + BRELVANTOR_CLI + " export " + project.string() + " --summary -o " +
-                                out.string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(out, std::ios::binary);
-    const std::string cli((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(cli, Report::EncodeExportFile(View().ExportText()));
-}
-
 TEST_F(CSummaryViewTest, AnEmptySummaryDrawsPrintsCopiesAndExportsNothing) {
     AddSeries({40});
     scope.Data().SetUseInSummaryAll(0);
@@ -573,7 +484,7 @@ TEST_F(CSummaryViewTest, PictureAndPrintShowThePage) {
     View().CopyPicture();
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(mime);
-    EXPECT_TRUE(mime->hasFormat(QStringLiteral("image/svg+xml")));
+    EXPECT_EQ(Pictures::MakesVectorPictures(), mime->hasFormat(QStringLiteral("image/svg+xml")));
     const QImage picture = qvariant_cast<QImage>(mime->imageData());
     EXPECT_EQ(picture.size(), View().PageSize());
     EXPECT_EQ(picture.dotsPerMeterX(), 5000);
@@ -597,97 +508,6 @@ TEST_F(CSummaryViewTest, PictureAndPrintShowThePage) {
     View().resize(820, 700);
     DrawSettled(nullptr);
     EXPECT_EQ(View().PageSize(), View().ScrollSize());
-}
-
-// The Print command onto a PDF file: a file that could not be written whole is
-// said, and the report it was to replace stays as it was.
-TEST_F(CSummaryViewTest, APrintThatCouldNotBeWrittenWholeIsSaidAndKeepsTheOldFile) {
-    AddSeries({40, 45, 50});
-    View();
-    const fs::path pdf = scope.Dir() / "report.pdf";
-    std::ofstream(pdf) << "last week's report";
-    const auto read = [&] {
-        std::ifstream in(pdf, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    ui.onPrintDialog = [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
-    };
-    ui.printAnswers = {false};
-    {
-        const CSmallFileLimit diskFull(3000);
-        View().PrintWithDialog({}, scope.prompt);
-    }
-    EXPECT_EQ(ui.printDialogs, 1);
-    EXPECT_FALSE(ui.printSelectionOffered);
-    EXPECT_EQ(scope.prompt.ShownIds(), (std::vector<unsigned>{PrintTarget::kIdPdfNotWritten}));
-    EXPECT_EQ(read(), "last week's report");
-    for (const auto& entry : fs::directory_iterator(scope.Dir()))
-        EXPECT_NE('.', entry.path().filename().string()[0]) << entry.path();  // no hidden half PDF
-
-    ui.printAnswers = {false};
-    View().PrintWithDialog({}, scope.prompt);
-    EXPECT_EQ(read().rfind("%PDF", 0), 0u);
-    EXPECT_EQ(scope.prompt.ShownIds().size(), 1u);
-    // Cancelled: nothing happens.
-    View().PrintWithDialog({}, scope.prompt);
-    EXPECT_EQ(ui.printDialogs, 3);
-    EXPECT_EQ(scope.prompt.ShownIds().size(), 1u);
-}
-
-// A wide window lays the page out wider than it scrolls (the comment runs to
-// the window's edge). The picture and the print are laid out as a page of
-// their own: nothing is cut off at their right edge, however wide the window.
-TEST_F(CSummaryViewTest, PictureAndPrintHoldTheWholePageWhateverTheWindowsWidth) {
-    AddSeries({40, 45, 50});
-    std::u16string comment;
-    for (int i = 0; i < 60; ++i)
-        comment += u"Beton \u00e4u\u00dferst fest, \u00dcberpr\u00fcfung n\u00f6tig; ";
-    View();
-    scope.doc->Summary().SetTitle(0, comment);
-    // The rightmost column with ink.
-    // Only above `bottom`: the sheet's footer (file name, date, page) runs
-    // across the whole page on purpose.
-    const auto inkRight = [](const QImage& image, int bottom = -1) {
-        const int rows = bottom < 0 ? image.height() : std::min(bottom, image.height());
-        for (int x = image.width() - 1; x >= 0; --x)
-            for (int y = 0; y < rows; ++y)
-                if (qGray(image.pixel(x, y)) < 200) return x;
-        return -1;
-    };
-    std::vector<QSize> pictures;
-    for (int width : {900, 1900}) {
-        View().resize(width, 700);
-        DrawSettled(nullptr);  // as the window shows it
-        QGuiApplication::clipboard()->clear();
-        View().CopyPicture();
-        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-        ASSERT_TRUE(mime);
-        const QImage picture = qvariant_cast<QImage>(mime->imageData());
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_LT(inkRight(picture), picture.width() * 0.95)
-            << "window " << width << ", picture " << picture.width();
-        pictures.push_back(picture.size());
-
-        const fs::path pdf = scope.Dir() / "wide.pdf";
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
-        ASSERT_TRUE(View().Print(printer));
-        const fs::path png = scope.Dir() / "wide";
-        const std::string command =
-            "/usr/bin/pdftoppm -r 40 -png -singlefile " + pdf.string() + " " + png.string();
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        const QImage page(QString::fromStdString(png.string() + ".png"));
-        ASSERT_FALSE(page.isNull());
-        const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
-        const double perPoint = page.width() / printer.pageLayout().fullRect(QPageLayout::Point).width();
-        const int aboveFooter = static_cast<int>((paint.bottom() - 30) * perPoint);
-        EXPECT_LT(inkRight(page, aboveFooter), (paint.right() - 0.04 * paint.width()) * perPoint)
-            << "window " << width;
-    }
-    EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "ui/LockKeys.h"
-
 #include <QGuiApplication>
+
+#include "ui/LockKeys.h"
 
 #ifdef BRELVANTOR_HAVE_X11
 #include <X11/XKBlib.h>

@@ -1,6 +1,6 @@
 // The device commands against the simulated hammer on a pseudo-terminal: the
 // wizard is driven as a user would, the hammer answers over a real serial line.
-#include "GuiTestSupport.h"
+#include "GuiSimSupport.h"
 #include "ProjectFixture.h"
 #include "app/ProgressDlg.h"
 #include "device/VantrelDevice.h"

@@ -1,6 +1,6 @@
-// The vendor number in a HID device's identification text, as Linux sysfs
-// gives it; plain text parsing, kept apart from the hidraw calls so that it is
-// checked (and fuzzed) everywhere.
+// Where a HID device names its vendor: the identification text of Linux sysfs,
+// and the device interface path of Windows. Plain text parsing, kept apart
+// from the system calls so that it is checked (and fuzzed) everywhere.
 #include <string_view>
 
 #include "streamio/UsbBackend.h"
@@ -8,22 +8,26 @@
 namespace StreamIO {
 namespace {
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 bool HexValue(std::string_view text, std::uint32_t& value) {
     if (text.empty() || text.size() > 8) return false;
     value = 0;
     for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
+        const int digit = HexDigit(c);
+        if (digit < 0) return false;
         value = value * 16 + static_cast<std::uint32_t>(digit);
     }
     return true;
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -50,6 +54,24 @@ bool HidVendorFromUevent(std::string_view uevent, std::uint16_t& vendor) {
             return false;
         vendor = static_cast<std::uint16_t>(id);
         return true;
+    }
+    return false;
+}
+
+bool HidPathHasVendor(std::string_view path, std::uint16_t vendor) {
+    // The bus driver writes the hardware id into the path, "vid_" and four
+    // hexadecimal digits, in either letter case depending on the driver. A
+    // fifth digit would be some other number that merely starts alike.
+    constexpr std::string_view key = "vid_";
+    for (std::size_t at = 0; at + key.size() + 4 <= path.size(); ++at) {
+        bool match = true;
+        for (std::size_t i = 0; i < key.size() && match; ++i) match = Lower(path[at + i]) == key[i];
+        if (!match) continue;
+        std::uint32_t found = 0;
+        if (!HexValue(path.substr(at + key.size(), 4), found)) continue;
+        const std::size_t after = at + key.size() + 4;
+        if (after < path.size() && HexDigit(path[after]) >= 0) continue;
+        if (found == vendor) return true;
     }
     return false;
 }

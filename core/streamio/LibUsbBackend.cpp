@@ -1,6 +1,6 @@
-// The bulk-pipe backend on libusb-1.0. A device is named by its bus and
-// device numbers; opening it claims the first interface that has both a bulk
-// IN and a bulk OUT endpoint.
+// The bulk-pipe backend on libusb-1.0, the same on Linux (usbfs) and Windows
+// (WinUSB). A device is named by its bus and device numbers; opening it claims
+// the first interface that has both a bulk IN and a bulk OUT endpoint.
 #include <libusb-1.0/libusb.h>
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "GuiTestSupport.h"
+#include "GuiSimSupport.h"
 #include "device/VantrelDevice.h"
 #include "tools/curves/UploadCurveDlg.h"
 #include "ui/UiText.h"

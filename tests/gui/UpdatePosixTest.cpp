@@ -18,7 +18,7 @@
 #include <fstream>
 #include <thread>
 
-#include "GuiTestSupport.h"
+#include "GuiSimSupport.h"
 #include "core/text/TempDir.h"
 #include "settings/SettingsStore.h"
 #include "support/FtpServer.h"

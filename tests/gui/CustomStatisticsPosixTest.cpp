@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "GuiTestSupport.h"
+#include "GuiSimSupport.h"
 #include "tools/curves/CustomStatDlg.h"
 #include "tools/curves/UploadCurveDlg.h"
 #include "ui/CommandIds.h"

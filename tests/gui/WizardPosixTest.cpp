@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 
-#include "GuiTestSupport.h"
+#include "GuiSimSupport.h"
 #include "app/ErrorReporter.h"
 #include "app/MessageBoxPrompt.h"
 #include "app/QtClipboard.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "GuiTestSupport.h"
+#include "GuiSimSupport.h"
 #include "text/StringTable.h"
 #include "tools/CurveCreation.h"
 #include "tools/curves/CreateCurveDlg.h"
