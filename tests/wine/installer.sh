@@ -32,6 +32,8 @@ export XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config"
 export LC_ALL=C.UTF-8
 # The programs keep their settings where Windows keeps them: in the registry.
 unset BRELVANTOR_SETTINGS BRELVANTOR_CURVES BRELVANTOR_PORTS
+# The desktop program's update check at start must not reach out of the machine.
+export BRELVANTOR_UPDATE_SERVER="ftp://nobody:none@127.0.0.1:1/"
 xvfb_pid=""
 cleanup() {
   # Only the processes of this prefix, which the test started.
