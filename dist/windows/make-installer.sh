@@ -43,8 +43,10 @@ present() {  # ENTRY -> sets `file`; false for a missing optional file
 }
 
 # A DLL a file loads is one of ours when a folder of the libraries this build
-# links holds it, a system DLL when Windows has it (Wine's list of them stands
-# for Windows' own); anything else would be missing on the user's PC.
+# links holds it (dll_dirs, in order), a system DLL when Windows has it (Wine's
+# list of them stands for Windows' own; api-ms-win-* and ext-ms-win-* are API
+# sets, which Windows maps onto its own DLLs); anything else would be missing on
+# the user's PC.
 declare -A staged_dll=()
 queue=()
 stage_pe() {  # FILE DEST_FOLDER (relative to the stage)
@@ -68,9 +70,11 @@ for program in "${programs[@]}"; do
   present "$program"
   stage_pe "$file" .
 done
-for plugin in "${plugins[@]}"; do
+for plugin in "${plugins[@]}"; do  # [?]FOLDER|FILE
+  optional=""
+  if [[ "$plugin" == \?* ]]; then optional="?"; plugin="${plugin#\?}"; fi
   folder="${plugin%%|*}"
-  present "${plugin#*|}" || continue
+  present "$optional${plugin#*|}" || continue
   stage_pe "$file" "$folder"
 done
 while ((${#queue[@]})); do
@@ -83,7 +87,8 @@ while ((${#queue[@]})); do
     if [ -n "$found" ]; then
       staged_dll[$lower]=1
       stage_pe "$found" .
-    elif [ -n "$(find "$system_dll_dir" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
+    elif [[ "$lower" == api-ms-win-* || "$lower" == ext-ms-win-* ]] ||
+      [ -n "$(find "$system_dll_dir" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
       staged_dll[$lower]=system
     else
       fail "$(basename "$pe") needs $dll, which is neither built here nor part of Windows"

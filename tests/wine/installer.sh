@@ -151,7 +151,12 @@ check_entries() {  # ROOT WINDOWS_FOLDER MODE START_MENU_UNIX_FOLDER
   size="$(reg_value "$root\\$uninst" EstimatedSize)" || size=0
   ((size > 0)) || fail "EstimatedSize is $size"
   ((gui)) || return 0
-  [ -f "$menu/Brelvantor.lnk" ] || fail "no Start-menu entry in $menu"
+  if [ ! -f "$menu/Brelvantor.lnk" ]; then
+    fail "no Start-menu entry in $menu"
+  elif ! python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); t = sys.argv[2]
+sys.exit(0 if t.encode() in d or t.encode("utf-16-le") in d else 1)' "$menu/Brelvantor.lnk" "$win\\brelvantor.exe"; then
+    fail "the Start-menu entry does not lead to $win\\brelvantor.exe"
+  fi
   local classes="$root\\Software\\Classes"
   expect_value "$classes\\.zvh" "" Brelvantor.Project
   expect_value "$classes\\.zvc" "" Brelvantor.Curve
@@ -230,8 +235,9 @@ if ((gui)); then
     echo "screenshot: ${width}x${height}, $size bytes"
     ((width >= 400 && height >= 300 && size >= 8000)) || fail "the screenshot looks empty (${width}x${height}, $size bytes)"
   fi
-  key_exists 'HKCU\Software\Tolvex\Brelvantor\Settings' || fail "the program kept no settings in the registry"
 fi
+# Both programs keep their settings in the registry; the uninstaller leaves them.
+key_exists 'HKCU\Software\Tolvex\Brelvantor\Settings' || fail "the programs kept no settings in the registry"
 settings_before="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
 
 # Installed again over itself (as an update does): the same files, one entry.
@@ -289,7 +295,7 @@ run_command_line "$(reg_value "HKLM\\$uninst" QuietUninstallString)" || fail "th
 wait_idle
 echo "all-users uninstall: $(seconds_since "$started") s (until Wine was idle)"
 check_removed HKLM "$all_dir" "$all_menu"
-key_exists 'HKCU\Software\Tolvex\Brelvantor' || ((gui == 0)) || fail "the program's settings went with the uninstallation"
+key_exists 'HKCU\Software\Tolvex\Brelvantor\Settings' || fail "the program's settings went with the uninstallation"
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
