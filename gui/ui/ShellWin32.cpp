@@ -1,5 +1,8 @@
-#include <shellapi.h>
+// windows.h first: shellapi.h builds on it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 // series opened on the Series tab, the Summary tab and the curve dialogs.
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +25,12 @@
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf8Path.h"
+#include "report/SeriesTable.h"
 #include "settings/AppSettings.h"
 #include "tools/curves/CreateCurveDlg.h"
 #include "tools/curves/CurveLibraryDlg.h"
 #include "ui/CommandIds.h"
+#include "ui/grid/GridView.h"
 #include "views/ChildView.h"
 #include "views/TabGrid.h"
 #include "views/TabSheet.h"
@@ -63,8 +66,15 @@ void Pictures(CMainFrame& frame, Text::IUserPrompt& prompt, const std::string& s
         return;
     }
     Save(&frame, "windows-main-download" + suffix + ".png");
-    if (auto* grid = qobject_cast<CTabGrid*>(frame.View()->Sheet()->Page(0))) {
-        grid->SeriesView()->ExpandDetail(0, true);
+    if (auto* tab = qobject_cast<CTabGrid*>(frame.View()->Sheet()->Page(0))) {
+        // The first series opened as a user opens it: its row current, then +.
+        CSeriesView* view = tab->SeriesView();
+        view->Grid()->setFocus();
+        view->Grid()->setCurrentIndex(
+            view->Grid()->GridModel()->index(CSeriesView::MainRow(0), Report::kColDateTime));
+        QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+        QCoreApplication::sendEvent(view->Grid(), &plus);
+        WaitFor([&] { return !view->IsAnimating(); }, 5000);
         Save(&frame, "windows-series-open" + suffix + ".png");
     }
     frame.View()->Sheet()->setCurrentIndex(1);
