@@ -342,6 +342,9 @@ Section "Uninstall"
   Call un.WaitForProgram
   !include "${UNINSTALL_FILES}"
   Delete "$INSTDIR\${UNINSTALLER}"
+  ; The program keeps the user's curve library beside itself where it may
+  ; write; the folder goes only when no curve is left in it.
+  RMDir "$INSTDIR\CustomCurves"
   RMDir "$INSTDIR"
 
   !ifdef GUI

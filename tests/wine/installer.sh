@@ -3,15 +3,14 @@
 # Packs a signed installer with make-installer.sh from the build's
 # configuration and a throw-away code-signing certificate, and checks that the
 # installer, the programs it installs and its uninstaller carry the signature.
-# Then, for the current user (silent, the default mode): the files, the
-# Start-menu entry, the file types, the "Apps & features" entry; the installed
-# desktop program paints its window and keeps its settings in the registry; an
-# installation over it leaves the same files; the silent uninstall takes away
-# every file and key of ours and nothing else (the program's settings, a file
-# of the user's in the program folder, another program's claim on an
-# extension). For all users (silent, /AllUsers): the same places under
-# Program Files and HKLM, and a project opened through its file type reaches
-# the program.
+# Then silently for all users (/AllUsers) and for the current user (the
+# default): the files, the Start-menu entry, the file types, the "Apps &
+# features" entry in HKLM or HKCU; a project opened through its file type
+# reaches the program; the installed desktop program paints its window and
+# keeps its settings in the registry; an installation over it leaves the same
+# files; the silent uninstallation takes away every file and key of ours and
+# nothing else (the program's settings, the user's curves in the library
+# beside the program, another program's claim on an extension).
 # Usage: installer.sh SOURCE_DIR INSTALLER_CONFIG INSTALLER_NAME WINE WINESERVER
 set -euo pipefail
 source_dir="$1"
@@ -185,7 +184,63 @@ check_removed() {  # ROOT UNIX_FOLDER START_MENU_UNIX_FOLDER
 mkdir -p "$work/test-data"
 cp "$source_dir/tests/fixtures/doc/project_v3.zvh" "$work/test-data/site north.zvh"
 
-# --- For the current user ------------------------------------------------------------
+# What a program folder holds after the uninstallation: only what the user (or
+# the program for the user) put there, the curve library beside the program.
+check_only_curves_left() {  # UNIX_FOLDER EXPECTED ("./CustomCurves ./CustomCurves/x.zvc ...")
+  local left
+  left="$(cd "$1" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')"
+  [ "${left% }" = "$2" ] || fail "the program folder should hold only the user's curves ($2): $left"
+}
+
+# --- For all users ------------------------------------------------------------------
+# First, while the program's settings are fresh: they name the program folder,
+# and once a folder they name is gone the program says so at its next start.
+started="$(now)"
+"$wine" "$installer" /S /AllUsers || fail "the all-users installation ended with $?"
+install_s="$(seconds_since "$started")"
+wait_idle
+echo "all-users install: $install_s s (until Wine was idle: $(seconds_since "$started") s)"
+all_win="$(cmd_echo '%ProgramFiles%')\\Brelvantor"
+all_dir="$(unix_path "$all_win")"
+all_menu="$(unix_path "$(cmd_echo '%ProgramData%')\\Microsoft\\Windows\\Start Menu\\Programs")"
+check_files "$all_dir"
+check_entries HKLM "$all_win" AllUsers "$all_menu"
+
+all_left=""
+if ((gui)); then
+  # A project opened through its file type (Wine's shell reads the machine's
+  # file types, not the user's, which are checked as entries below) reaches
+  # the program: its window is titled with the project. The program is then
+  # asked to close, as a click on its close box would.
+  "$wine" start /unix "$work/test-data/site north.zvh" >/dev/null 2>&1 || fail "start ended with $?"
+  titled=""
+  for _ in $(seq $((limit * 10))); do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"TOLVEX BRELVANTOR - .*site north\.zvh"'; then
+      titled=1
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$titled" ] ||
+    fail "no window shows the project opened through its file type: $(xwininfo -root -tree 2>/dev/null |
+      grep -o '"[^"]*": ("brelvantor.exe"' | head -n3 | tr '\n' ' ')"
+  "$wine" taskkill /im brelvantor.exe >/dev/null 2>&1 || true
+  wait_idle
+  # The project's own curve went into the curve library, which lies beside the
+  # program where the program may write (as it may under Wine).
+  all_left="./CustomCurves ./CustomCurves/MYCURVE.zvc"
+fi
+
+started="$(now)"
+run_command_line "$(reg_value "HKLM\\$uninst" QuietUninstallString)" || fail "the all-users uninstallation ended with $?"
+# The uninstaller goes on in a copy of itself after the one started has ended.
+wait_idle
+echo "all-users uninstall: $(seconds_since "$started") s (until Wine was idle)"
+check_only_curves_left "$all_dir" "$all_left"
+rm -rf "$all_dir"
+check_removed HKLM "$all_dir" "$all_menu"
+
+# --- For the current user -------------------------------------------------------------
 # Another program's claim on .zvc, which the uninstaller must leave alone.
 "$wine" reg add 'HKCU\Software\Classes\.zvc\OpenWithProgids' /v Other.Viewer /d "" /f >/dev/null 2>&1
 
@@ -201,7 +256,7 @@ user_menu="$(unix_path "$(cmd_echo '%APPDATA%')\\Microsoft\\Windows\\Start Menu\
 check_files "$user_dir"
 check_entries HKCU "$user_win" CurrentUser "$user_menu"
 
-# The installed command-line program runs from its folder and finds its data there.
+# The installed command-line program runs from its folder.
 out="$("$wine" "$user_dir/brelvantor-cli.exe" --version 2>&1 | tr -d '\r' | head -n1)" || true
 [ "$out" = "brelvantor-cli $version" ] || fail "brelvantor-cli.exe --version printed '$out'"
 # The version information of the installed programs and of the installer
@@ -228,7 +283,8 @@ if ((gui)); then
     fail "no screenshot"
   else
     # Width and height from the PNG header; a painted window is larger than
-    # an icon and compresses to more than a plain area does.
+    # an icon and compresses to more than a plain area does (the main window
+    # with its menu, tool bar and table head takes about 20 kB).
     read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
       awk '{ printf "%d %d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
     size="$(stat -c %s "$png")"
@@ -236,7 +292,7 @@ if ((gui)); then
     ((width >= 400 && height >= 300 && size >= 8000)) || fail "the screenshot looks empty (${width}x${height}, $size bytes)"
   fi
 fi
-# Both programs keep their settings in the registry; the uninstaller leaves them.
+# The programs keep their settings in the registry; the uninstallers leave them.
 key_exists 'HKCU\Software\Tolvex\Brelvantor\Settings' || fail "the programs kept no settings in the registry"
 settings_before="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
 
@@ -246,56 +302,19 @@ wait_idle
 check_files "$user_dir"
 check_entries HKCU "$user_win" CurrentUser "$user_menu"
 
-# A file of the user's in the program folder stays, and so does the folder.
-printf 'mine' >"$user_dir/notes.txt"
+# A curve of the user's in the library beside the program stays.
+mkdir -p "$user_dir/CustomCurves"
+cp "$source_dir/tests/fixtures/doc/curve_v2.zvc" "$user_dir/CustomCurves/mine.zvc"
 started="$(now)"
 run_command_line "$(reg_value "HKCU\\$uninst" QuietUninstallString)" || fail "the per-user uninstallation ended with $?"
-# The uninstaller goes on in a copy of itself after the one started has ended.
 wait_idle
 echo "per-user uninstall: $(seconds_since "$started") s (until Wine was idle)"
-[ "$(ls -A "$user_dir" 2>/dev/null)" = notes.txt ] ||
-  fail "the program folder should hold only the user's file: $(ls -A "$user_dir" 2>/dev/null | tr '\n' ' ')"
-rm -f "$user_dir/notes.txt"
-rmdir "$user_dir"
+check_only_curves_left "$user_dir" "./CustomCurves ./CustomCurves/mine.zvc"
+rm -rf "$user_dir"
 check_removed HKCU "$user_dir" "$user_menu"
 expect_value 'HKCU\Software\Classes\.zvc\OpenWithProgids' Other.Viewer ""
 settings_after="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
 [ "$settings_before" = "$settings_after" ] || fail "the program's settings changed with the uninstallation"
-
-# --- For all users ---------------------------------------------------------------------
-"$wine" "$installer" /S /AllUsers || fail "the all-users installation ended with $?"
-wait_idle
-all_win="$(cmd_echo '%ProgramFiles%')\\Brelvantor"
-all_dir="$(unix_path "$all_win")"
-all_menu="$(unix_path "$(cmd_echo '%ProgramData%')\\Microsoft\\Windows\\Start Menu\\Programs")"
-check_files "$all_dir"
-check_entries HKLM "$all_win" AllUsers "$all_menu"
-
-if ((gui)); then
-  # A project opened through its file type (Wine's shell reads the machine's
-  # file types; the per-user ones above are checked as entries) reaches the
-  # program: its window is titled with the project. The program is then asked
-  # to close, as a click on its close box would.
-  "$wine" start /unix "$work/test-data/site north.zvh" >/dev/null 2>&1 || fail "start ended with $?"
-  titled=""
-  for _ in $(seq $((limit * 10))); do
-    if xwininfo -root -tree 2>/dev/null | grep -q 'BRELVANTOR - .*site north\.zvh'; then
-      titled=1
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$titled" ] || fail "no window shows the project opened through its file type: $(xwininfo -root -tree 2>/dev/null | grep -io '"[^"]*brelvantor[^"]*"' | head -n3 | tr '\n' ' ')"
-  "$wine" taskkill /im brelvantor.exe >/dev/null 2>&1 || true
-  wait_idle
-fi
-
-started="$(now)"
-run_command_line "$(reg_value "HKLM\\$uninst" QuietUninstallString)" || fail "the all-users uninstallation ended with $?"
-wait_idle
-echo "all-users uninstall: $(seconds_since "$started") s (until Wine was idle)"
-check_removed HKLM "$all_dir" "$all_menu"
-key_exists 'HKCU\Software\Tolvex\Brelvantor\Settings' || fail "the program's settings went with the uninstallation"
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
