@@ -83,3 +83,27 @@ else()
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
 endif()
+
+# Version resources and icons of the programs (dist/windows) go through
+# windres, CMake's RC language.
+enable_language(RC)
+
+# The icons are drawn from the SVGs at build time by doc_tool, a Qt program of
+# the build machine: ./test passes the debug build's; otherwise it is built
+# here from tools/, for the build machine.
+set(BRELVANTOR_HOST_DOC_TOOL "" CACHE FILEPATH "The Linux doc_tool (tools/doc_tool.cpp) that draws the icons")
+if(BRELVANTOR_HOST_DOC_TOOL)
+  set(brelvantor_host_doc_tool ${BRELVANTOR_HOST_DOC_TOOL})
+  add_custom_target(host_doc_tool)
+else()
+  include(ExternalProject)
+  set(brelvantor_host_doc_tool ${PROJECT_BINARY_DIR}/host-tools/doc_tool)
+  ExternalProject_Add(host_doc_tool
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools
+    BINARY_DIR ${PROJECT_BINARY_DIR}/host-tools
+    CMAKE_ARGS -G Ninja -DCMAKE_BUILD_TYPE=Release
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target doc_tool
+    BUILD_BYPRODUCTS ${brelvantor_host_doc_tool}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+endif()

@@ -23,6 +23,10 @@ packages+=(lintian devscripts mmdebstrap)
 # libraries Debian does not ship for mingw are built from Debian's sources;
 # libsodium's needs autoconf, automake and libtool).
 packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev autoconf automake libtool)
+# The Windows installer: NSIS packs it, osslsigncode signs the programs and the
+# installer, icoutils combines the drawn icons into .ico files; the installer
+# test finds the desktop program's window on Xvfb with xwininfo (x11-utils).
+packages+=(nsis osslsigncode icoutils x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

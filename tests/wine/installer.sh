@@ -1,0 +1,304 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a Wine prefix of the test's own.
+# Packs a signed installer with make-installer.sh from the build's
+# configuration and a throw-away code-signing certificate, and checks that the
+# installer, the programs it installs and its uninstaller carry the signature.
+# Then, for the current user (silent, the default mode): the files, the
+# Start-menu entry, the file types, the "Apps & features" entry; the installed
+# desktop program paints its window and keeps its settings in the registry; an
+# installation over it leaves the same files; the silent uninstall takes away
+# every file and key of ours and nothing else (the program's settings, a file
+# of the user's in the program folder, another program's claim on an
+# extension). For all users (silent, /AllUsers): the same places under
+# Program Files and HKLM, and a project opened through its file type reaches
+# the program.
+# Usage: installer.sh SOURCE_DIR INSTALLER_CONFIG INSTALLER_NAME WINE WINESERVER
+set -euo pipefail
+source_dir="$1"
+config="$2"
+installer_name="$3"
+wine="$4"
+wineserver="$5"
+
+# A step that has not ended by then hangs.
+limit=300
+
+work="$(mktemp -d)"
+# winemenubuilder would copy the Start-menu entry and the file types into the
+# Linux desktop of whoever runs the test.
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+export XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config"
+# Wine reads file names and the environment in the locale's encoding.
+export LC_ALL=C.UTF-8
+# The programs keep their settings where Windows keeps them: in the registry.
+unset BRELVANTOR_SETTINGS BRELVANTOR_CURVES BRELVANTOR_PORTS
+# The desktop program's update check at start must not reach out of the machine.
+export BRELVANTOR_UPDATE_SERVER="ftp://nobody:none@127.0.0.1:1/"
+xvfb_pid=""
+cleanup() {
+  # Only the processes of this prefix, which the test started.
+  "$wineserver" -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+now() { date +%s.%N; }
+# Waits until every process of the prefix has ended (the installers, the
+# uninstaller's copy of itself, the program, Wine's own services).
+wait_idle() {
+  timeout "$limit" "$wineserver" -w || { fail "Wine's processes did not end within $limit s"; "$wineserver" -k; }
+}
+seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# The value of a registry entry ("" names the key's default value); fails when
+# the key or the value is missing.
+reg_value() {  # KEY NAME
+  local out
+  if [ -z "$2" ]; then
+    out="$("$wine" reg query "$1" /ve 2>/dev/null)" || return 1
+  else
+    out="$("$wine" reg query "$1" /v "$2" 2>/dev/null)" || return 1
+  fi
+  out="$(printf '%s\n' "$out" | tr -d '\r' | sed -n 's/^    .*    REG_[A-Z_]*    //p' | head -n1)"
+  printf '%s' "$out"
+}
+key_exists() { "$wine" reg query "$1" >/dev/null 2>&1; }
+expect_value() {  # KEY NAME EXPECTED
+  local got
+  if ! got="$(reg_value "$1" "$2")"; then
+    fail "$1 [${2:-default}] is missing"
+  elif [ "$got" != "$3" ]; then
+    fail "$1 [${2:-default}] is '$got', expected '$3'"
+  fi
+}
+unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+windows_path() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+cmd_echo() { "$wine" cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
+# Runs a command line as the registry holds it: a quoted program and its arguments.
+run_command_line() {  # COMMAND_LINE
+  [[ "$1" =~ ^\"([^\"]+)\"(.*)$ ]] || { fail "not a command line: $1"; return 1; }
+  local args
+  read -r -a args <<<"${BASH_REMATCH[2]}"
+  "$wine" "${BASH_REMATCH[1]}" "${args[@]}"
+}
+
+# --- A signed installer --------------------------------------------------------------
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Brelvantor test signing" \
+  -addext extendedKeyUsage=codeSigning -addext keyUsage=critical,digitalSignature \
+  -keyout "$work/sign.key" -out "$work/sign.pem" 2>/dev/null
+installer="$work/$installer_name"
+started="$(now)"
+BRELVANTOR_SIGN_CERT="$work/sign.pem" BRELVANTOR_SIGN_KEY="$work/sign.key" \
+  bash "$source_dir/dist/windows/make-installer.sh" "$config" "$installer" 2>"$work/make.log" ||
+  { cat "$work/make.log" >&2; echo "the installer could not be made" >&2; exit 1; }
+echo "installer: $installer_name, $(stat -c %s "$installer") bytes, made in $(seconds_since "$started") s"
+stage="$installer.d/stage"
+signed() { osslsigncode verify -CAfile "$work/sign.pem" "$1" 2>&1 | grep -q '^Signature verification: ok'; }
+signed "$installer" || fail "the installer is not signed"
+gui=0
+[ -f "$stage/brelvantor.exe" ] && gui=1
+((gui)) || echo "SKIP: brelvantor.exe is not in this build; only the command-line program is installed"
+
+"$wine" wineboot --init >/dev/null 2>&1
+wait_idle
+
+# The desktop program needs a display under Wine (its windows platform).
+if ((gui)); then
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 500); do [ -s "$work/display" ] && break; sleep 0.02; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$work/display")"
+fi
+
+uninst='Software\Microsoft\Windows\CurrentVersion\Uninstall\Brelvantor'
+version="$(sed -n "s/^version='\(.*\)'$/\1/p" "$config")"
+
+# Every staged file is installed as it was staged, beside the uninstaller, and
+# nothing else.
+check_files() {  # UNIX_FOLDER
+  local dir="$1" f rel
+  while IFS= read -r -d '' f; do
+    rel="${f#"$stage/"}"
+    cmp -s "$f" "$dir/$rel" || fail "$rel is not installed as staged"
+  done < <(find "$stage" -type f -print0)
+  local expected actual
+  expected="$( (cd "$stage" && find . -type f; echo ./uninstall.exe) | sort)"
+  actual="$(cd "$dir" && find . -type f | sort)"
+  [ "$expected" = "$actual" ] || fail "the folder holds other files than staged: $(diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | tr '\n' ' ')"
+  signed "$dir/uninstall.exe" || fail "the uninstaller is not signed"
+  signed "$dir/brelvantor-cli.exe" || fail "the installed brelvantor-cli.exe is not signed"
+}
+
+# The entries a mode's installation makes, in ROOT (HKCU or HKLM).
+check_entries() {  # ROOT WINDOWS_FOLDER MODE START_MENU_UNIX_FOLDER
+  local root="$1" win="$2" mode="$3" menu="$4"
+  local main=brelvantor-cli.exe
+  ((gui)) && main=brelvantor.exe
+  expect_value "$root\\$uninst" DisplayName Brelvantor
+  expect_value "$root\\$uninst" DisplayVersion "$version"
+  expect_value "$root\\$uninst" Publisher "Tolvex SA"
+  expect_value "$root\\$uninst" DisplayIcon "$win\\$main,0"
+  expect_value "$root\\$uninst" InstallLocation "$win"
+  expect_value "$root\\$uninst" UninstallString "\"$win\\uninstall.exe\" /$mode"
+  expect_value "$root\\$uninst" QuietUninstallString "\"$win\\uninstall.exe\" /$mode /S"
+  local size
+  size="$(reg_value "$root\\$uninst" EstimatedSize)" || size=0
+  ((size > 0)) || fail "EstimatedSize is $size"
+  ((gui)) || return 0
+  if [ ! -f "$menu/Brelvantor.lnk" ]; then
+    fail "no Start-menu entry in $menu"
+  elif ! python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); t = sys.argv[2]
+sys.exit(0 if t.encode() in d or t.encode("utf-16-le") in d else 1)' "$menu/Brelvantor.lnk" "$win\\brelvantor.exe"; then
+    fail "the Start-menu entry does not lead to $win\\brelvantor.exe"
+  fi
+  local classes="$root\\Software\\Classes"
+  expect_value "$classes\\.zvh" "" Brelvantor.Project
+  expect_value "$classes\\.zvc" "" Brelvantor.Curve
+  expect_value "$classes\\.zvh\\OpenWithProgids" Brelvantor.Project ""
+  expect_value "$classes\\Brelvantor.Project\\DefaultIcon" "" "$win\\brelvantor.exe,-11"
+  expect_value "$classes\\Brelvantor.Curve\\DefaultIcon" "" "$win\\brelvantor.exe,-12"
+  expect_value "$classes\\Brelvantor.Project\\shell\\open\\command" "" "\"$win\\brelvantor.exe\" \"%1\""
+  expect_value "$classes\\Brelvantor.Curve\\shell\\open\\command" "" "\"$win\\brelvantor.exe\" \"%1\""
+}
+
+# Nothing of ours is left in ROOT or the prefix's files (user files made by the
+# test aside).
+check_removed() {  # ROOT UNIX_FOLDER START_MENU_UNIX_FOLDER
+  local root="$1" dir="$2" menu="$3" key
+  for key in "$uninst" 'Software\Classes\Brelvantor.Project' 'Software\Classes\Brelvantor.Curve' \
+    'Software\Classes\.zvh'; do
+    key_exists "$root\\$key" && fail "$root\\$key is left behind"
+  done
+  [ ! -e "$dir" ] || fail "$dir is left behind: $(ls -A "$dir" | tr '\n' ' ')"
+  [ ! -e "$menu/Brelvantor.lnk" ] || fail "the Start-menu entry is left behind"
+  local left
+  left="$(find "$WINEPREFIX/drive_c" \( -iname 'brelvantor*' -o -iname 'qt6*.dll' -o -iname 'uninstall.exe' \) | head)"
+  [ -z "$left" ] || fail "files left behind: $left"
+}
+
+mkdir -p "$work/test-data"
+cp "$source_dir/tests/fixtures/doc/project_v3.zvh" "$work/test-data/site north.zvh"
+
+# --- For the current user ------------------------------------------------------------
+# Another program's claim on .zvc, which the uninstaller must leave alone.
+"$wine" reg add 'HKCU\Software\Classes\.zvc\OpenWithProgids' /v Other.Viewer /d "" /f >/dev/null 2>&1
+
+started="$(now)"
+"$wine" "$installer" /S || fail "the per-user installation ended with $?"
+install_s="$(seconds_since "$started")"
+wait_idle
+echo "per-user install: $install_s s (until Wine was idle: $(seconds_since "$started") s)"
+local_app_data="$(cmd_echo '%LOCALAPPDATA%')"
+user_win="$local_app_data\\Programs\\Brelvantor"
+user_dir="$(unix_path "$user_win")"
+user_menu="$(unix_path "$(cmd_echo '%APPDATA%')\\Microsoft\\Windows\\Start Menu\\Programs")"
+check_files "$user_dir"
+check_entries HKCU "$user_win" CurrentUser "$user_menu"
+
+# The installed command-line program runs from its folder and finds its data there.
+out="$("$wine" "$user_dir/brelvantor-cli.exe" --version 2>&1 | tr -d '\r' | head -n1)" || true
+[ "$out" = "brelvantor-cli $version" ] || fail "brelvantor-cli.exe --version printed '$out'"
+# The version information of the installed programs and of the installer
+# (UTF-16 texts in their resources).
+for exe in "$user_dir"/brelvantor*.exe "$installer"; do
+  python3 - "$exe" "$version" <<'EOF' || fail "$(basename "$exe") has no version information for $version"
+import re, sys
+data = open(sys.argv[1], "rb").read()
+def has(name, value):
+    # The name, its terminating zero, up to one zero of padding, the value.
+    pattern = re.escape(name.encode("utf-16-le")) + b"\\0\\0(\\0\\0)?" + re.escape(value.encode("utf-16-le"))
+    return re.search(pattern, data) is not None
+sys.exit(0 if has("ProductVersion", sys.argv[2]) and has("CompanyName", "Tolvex SA") else 1)
+EOF
+done
+
+if ((gui)); then
+  # The desktop program from the installed folder paints its main window.
+  timeout "$limit" "$wine" "$user_dir/brelvantor.exe" --screenshot "$(windows_path "$work/test-data")\\shot.png" \
+    >"$work/shot.out" 2>&1 || fail "brelvantor.exe --screenshot ended with $?: $(tr -d '\r' <"$work/shot.out")"
+  wait_idle
+  png="$work/test-data/shot.png"
+  if [ ! -s "$png" ]; then
+    fail "no screenshot"
+  else
+    # Width and height from the PNG header; a painted window is larger than
+    # an icon and compresses to more than a plain area does.
+    read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+      awk '{ printf "%d %d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+    size="$(stat -c %s "$png")"
+    echo "screenshot: ${width}x${height}, $size bytes"
+    ((width >= 400 && height >= 300 && size >= 8000)) || fail "the screenshot looks empty (${width}x${height}, $size bytes)"
+  fi
+fi
+# Both programs keep their settings in the registry; the uninstaller leaves them.
+key_exists 'HKCU\Software\Tolvex\Brelvantor\Settings' || fail "the programs kept no settings in the registry"
+settings_before="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
+
+# Installed again over itself (as an update does): the same files, one entry.
+"$wine" "$installer" /S /CurrentUser || fail "the second per-user installation ended with $?"
+wait_idle
+check_files "$user_dir"
+check_entries HKCU "$user_win" CurrentUser "$user_menu"
+
+# A file of the user's in the program folder stays, and so does the folder.
+printf 'mine' >"$user_dir/notes.txt"
+started="$(now)"
+run_command_line "$(reg_value "HKCU\\$uninst" QuietUninstallString)" || fail "the per-user uninstallation ended with $?"
+# The uninstaller goes on in a copy of itself after the one started has ended.
+wait_idle
+echo "per-user uninstall: $(seconds_since "$started") s (until Wine was idle)"
+[ "$(ls -A "$user_dir" 2>/dev/null)" = notes.txt ] ||
+  fail "the program folder should hold only the user's file: $(ls -A "$user_dir" 2>/dev/null | tr '\n' ' ')"
+rm -f "$user_dir/notes.txt"
+rmdir "$user_dir"
+check_removed HKCU "$user_dir" "$user_menu"
+expect_value 'HKCU\Software\Classes\.zvc\OpenWithProgids' Other.Viewer ""
+settings_after="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
+[ "$settings_before" = "$settings_after" ] || fail "the program's settings changed with the uninstallation"
+
+# --- For all users ---------------------------------------------------------------------
+"$wine" "$installer" /S /AllUsers || fail "the all-users installation ended with $?"
+wait_idle
+all_win="$(cmd_echo '%ProgramFiles%')\\Brelvantor"
+all_dir="$(unix_path "$all_win")"
+all_menu="$(unix_path "$(cmd_echo '%ProgramData%')\\Microsoft\\Windows\\Start Menu\\Programs")"
+check_files "$all_dir"
+check_entries HKLM "$all_win" AllUsers "$all_menu"
+
+if ((gui)); then
+  # A project opened through its file type (Wine's shell reads the machine's
+  # file types; the per-user ones above are checked as entries) reaches the
+  # program: its window is titled with the project. The program is then asked
+  # to close, as a click on its close box would.
+  "$wine" start /unix "$work/test-data/site north.zvh" >/dev/null 2>&1 || fail "start ended with $?"
+  titled=""
+  for _ in $(seq $((limit * 10))); do
+    if xwininfo -root -tree 2>/dev/null | grep -q 'BRELVANTOR - .*site north\.zvh'; then
+      titled=1
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$titled" ] || fail "no window shows the project opened through its file type: $(xwininfo -root -tree 2>/dev/null | grep -io '"[^"]*brelvantor[^"]*"' | head -n3 | tr '\n' ' ')"
+  "$wine" taskkill /im brelvantor.exe >/dev/null 2>&1 || true
+  wait_idle
+fi
+
+started="$(now)"
+run_command_line "$(reg_value "HKLM\\$uninst" QuietUninstallString)" || fail "the all-users uninstallation ended with $?"
+wait_idle
+echo "all-users uninstall: $(seconds_since "$started") s (until Wine was idle)"
+check_removed HKLM "$all_dir" "$all_menu"
+key_exists 'HKCU\Software\Tolvex\Brelvantor\Settings' || fail "the program's settings went with the uninstallation"
+
+if ((failures)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "installer under Wine: all passed"
