@@ -123,14 +123,15 @@ libusb_build() {  # SRC PREFIX
 # Qt for the desktop program: the version of the host tools Debian installs
 # (moc, rcc and uic run from /usr), shared libraries as Qt's deployment expects,
 # only the modules and plugins the program uses (Core, Gui, Widgets,
-# PrintSupport, Test; the windows and offscreen platforms). The DLLs and the
-# plugins carry the compiler's runtime inside them (-static), so nothing but
-# Windows' own DLLs has to lie beside them, as for the programs.
+# PrintSupport, Test; the windows and offscreen platforms). The libraries carry
+# the compiler's runtime inside them (-static); the plugins, linked as modules,
+# load it from libstdc++-6.dll and the like, which the build copies beside the
+# programs (gui/CMakeLists.txt).
 # Tablet events stay out: Debian's source lacks the Wintab header they need
 # (removed for its licence). qt6-svg: its source package cannot be had from
 # the Debian mirror here, so the Windows build draws its pictures from PNGs
 # made from the SVGs at build time.
-qt6_base_recipe=2
+qt6_base_recipe=1
 qt6_base_version() { source_version qt6-base; }
 qt6_base_build() {  # SRC PREFIX
   local src
@@ -147,7 +148,7 @@ qt6_base_build() {  # SRC PREFIX
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_directwrite=ON \
-    -DCMAKE_SHARED_LINKER_FLAGS=-static -DCMAKE_MODULE_LINKER_FLAGS=-static -DCMAKE_EXE_LINKER_FLAGS=-static
+    -DCMAKE_SHARED_LINKER_FLAGS=-static -DCMAKE_EXE_LINKER_FLAGS=-static
 }
 
 print_prefixes=0

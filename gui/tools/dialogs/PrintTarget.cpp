@@ -104,6 +104,7 @@ bool EndsLikeAPdf(const std::filesystem::path& file) {
     Platform::CNativeFile pdf;
     Platform::SOpenMode mode;
     mode.read = true;
+    mode.write = true;  // Windows flushes a file only through a handle that may write it
     if (pdf.Open(file, mode) != 0) return false;
     std::uint64_t size = 0;
     if (pdf.Size(size) != 0) return false;

@@ -550,7 +550,7 @@ TEST(PictureData, APictureTooLargeForABitmapGoesAsTheVectorPictureOrASmallerBitm
         ASSERT_TRUE(large->hasImage());
         const QImage image = qvariant_cast<QImage>(large->imageData());
         EXPECT_LE(static_cast<long long>(image.width()) * image.height(), PictureData::kMaxBitmapPixels);
-        EXPECT_NEAR(10000.0 / image.dotsPerMeterX(), 2.0, 0.01);
+        EXPECT_NEAR(static_cast<double>(image.width()) / image.dotsPerMeterX(), 2.0, 0.01);  // metres
         EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::black));
     }
     EXPECT_FALSE(PictureData::Make(QSize(0, 10), count));
