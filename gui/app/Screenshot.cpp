@@ -14,11 +14,14 @@ constexpr int kPaintWaitMs = 10000;
 
 CScreenshot::CScreenshot(QWidget* window, QString file, const QElapsedTimer& sinceStart)
     : m_window(window), m_file(std::move(file)), m_sinceStart(sinceStart) {
-    m_window->installEventFilter(this);
+    // Any widget of the window counts: where the children cover the whole
+    // window (Windows), the window itself is never sent a paint event.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool CScreenshot::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Paint && !m_scheduled) {
+    if (event->type() == QEvent::Paint && !m_scheduled && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == m_window) {
         m_scheduled = true;
         m_paintedMs = m_sinceStart.elapsed();
         // After this paint has finished.
@@ -44,6 +47,7 @@ int CScreenshot::Run() {
     QTimer::singleShot(kPaintWaitMs, this, [this] {
         if (!m_scheduled) {
             m_scheduled = true;
+            std::fprintf(stderr, "brelvantor: the window was not painted within %d s\n", kPaintWaitMs / 1000);
             Save();
         }
     });

@@ -15,6 +15,8 @@ linux=$root/build/release/bin
 win=$root/build/windows/bin
 wine=/usr/lib/wine/wine64
 export WINEPREFIX=$root/build/windows/wine WINEDEBUG=-all QT_QPA_PLATFORM=offscreen
+# Wine passes WINEQT_* on to Windows programs as QT_* (and keeps QT_* from them).
+export WINEQT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"; /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 export BRELVANTOR_SETTINGS=$work/settings BRELVANTOR_CURVES=$work/curves

@@ -53,7 +53,8 @@ run() {  # EXE ARGS...: exit code in `code`, output in $work/out, messages in $w
   local exe="$1"
   shift
   set +e
-  timeout "$limit" "$wine" "$exe" "$@" >"$work/out" 2>"$work/err"
+  # QT_* settings such as QT_QPA_PLATFORM reach the program through wine-run.sh.
+  timeout "$limit" "$source_dir/cmake/wine-run.sh" "$wine" "$exe" "$@" >"$work/out" 2>"$work/err"
   code=$?
   set -e
 }
@@ -90,7 +91,7 @@ QT_QPA_PLATFORM=offscreen run "$gui_exe" --print-pdf "$work/Jürgen/Serien.pdf" 
 # A picture of the window with the project, on both tabs.
 for tab in series summary; do
   QT_QPA_PLATFORM=offscreen run "$gui_exe" --screenshot "$work/Jürgen/$tab.png" --tab "$tab" "$project"
-  if [ "$code" != 0 ]; then
+  if [ "$code" != 0 ] || grep -q "not painted" "$work/err"; then
     fail "--screenshot --tab $tab: exit $code: $(cat "$work/err")"
   else
     size="$(/usr/bin/python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$work/Jürgen/$tab.png")"
