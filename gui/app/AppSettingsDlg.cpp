@@ -19,9 +19,9 @@ namespace {
 
 constexpr unsigned kIdStartupCheck = 63508;  // "Check for updates at start-up"
 
+// By the system's separators: on Windows the stored path has backslashes.
 std::u16string FileNameOf(std::u16string_view path) {
-    const auto slash = path.rfind(u'/');
-    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+    return std::filesystem::path(path).filename().u16string();
 }
 
 }  // namespace

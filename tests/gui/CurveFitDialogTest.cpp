@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -16,6 +17,7 @@
 #include "text/StringTable.h"
 #include "tools/curves/CurveLibraryDlg.h"
 #include "tools/curves/FitCurveDlg.h"
+#include "ui/QtPath.h"
 #include "ui/UiText.h"
 
 namespace {
@@ -136,10 +138,15 @@ TEST_F(CurveFitDialog, StoredFilesAreWhatTheCommandLineWrites) {
     const fs::path input = m_dir / "wall.csv";
     WriteFile(input, AsPairs(kWall));
     const fs::path cliFolder = m_dir / "cli-curves";
-    const std::string command =
-        std::string("BRELVANTOR_CURVES='") + cliFolder.string() + "' '" + BRELVANTOR_CLI + "' curves fit '" +
-        input.string() + "' --kind poly2 --unit kgcm2 --name 'Wall 3' --hammer L --save > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("BRELVANTOR_CURVES"), QtPath::FromPath(cliFolder));
+    cli.setProcessEnvironment(environment);
+    cli.start(QString::fromUtf8(BRELVANTOR_CLI),
+              {"curves", "fit", QtPath::FromPath(input), "--kind", "poly2", "--unit", "kgcm2", "--name", "Wall 3",
+               "--hammer", "L", "--save"});
+    ASSERT_TRUE(cli.waitForFinished(60000)) << cli.errorString().toStdString();
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     EXPECT_EQ(ReadBytes(cliFolder / "Wall 3.zvc"), curve);
     EXPECT_EQ(ReadBytes(cliFolder / "Wall 3.pairs.csv"), pairs);
 
