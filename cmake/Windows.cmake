@@ -60,6 +60,17 @@ add_custom_command(OUTPUT ${brelvantor_wine_ready}
   VERBATIM)
 add_custom_target(wine_prefix ALL DEPENDS ${brelvantor_wine_ready})
 
+# The font files the Windows programs draw with on the offscreen platform: the
+# DejaVu Sans that Debian's offscreen runs use too, so that the GUI tests
+# measure their layouts with the same letters on both systems.
+file(MAKE_DIRECTORY ${BRELVANTOR_WINE_FONTS})
+foreach(face DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique)
+  if(NOT EXISTS /usr/share/fonts/truetype/dejavu/${face}.ttf)
+    message(FATAL_ERROR "${face}.ttf is missing: run scripts/install-deps.sh (fonts-dejavu-core)")
+  endif()
+  file(COPY /usr/share/fonts/truetype/dejavu/${face}.ttf DESTINATION ${BRELVANTOR_WINE_FONTS})
+endforeach()
+
 # The end-to-end tests run the Linux simulator beside the Windows programs,
 # and the Linux CLI whose results the Windows one must match. ./test passes the
 # simulator of the debug build (the CLI lies beside it); otherwise both are

@@ -29,5 +29,7 @@ set(BRELVANTOR_WINESERVER /usr/lib/wine/wineserver)
 set(BRELVANTOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
 set(BRELVANTOR_WINE_ENV WINEPREFIX=${BRELVANTOR_WINE_PREFIX} WINEARCH=win64 WINEDEBUG=-all
                         WINEDLLOVERRIDES=mscoree,mshtml=d)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh /usr/bin/env ${BRELVANTOR_WINE_ENV}
-                                  ${BRELVANTOR_WINE})
+# The fonts the offscreen platform draws with (see wine-run.sh, cmake/Windows.cmake).
+set(BRELVANTOR_WINE_FONTS ${CMAKE_BINARY_DIR}/fonts)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${BRELVANTOR_WINE_FONTS}
+                                  /usr/bin/env ${BRELVANTOR_WINE_ENV} ${BRELVANTOR_WINE})

@@ -15,8 +15,9 @@ linux=$root/build/release/bin
 win=$root/build/windows/bin
 wine=/usr/lib/wine/wine64
 export WINEPREFIX=$root/build/windows/wine WINEDEBUG=-all QT_QPA_PLATFORM=offscreen
-# Wine passes WINEQT_* on to Windows programs as QT_* (and keeps QT_* from them).
-export WINEQT_QPA_PLATFORM=offscreen
+# Wine passes WINEQT_* on to Windows programs as QT_* (and keeps QT_* from
+# them); the fonts are the ones the Linux run draws with (see cmake/wine-run.sh).
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=Z:$root/build/windows/fonts
 work=$(mktemp -d)
 trap 'rm -rf "$work"; /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 export BRELVANTOR_SETTINGS=$work/settings BRELVANTOR_CURVES=$work/curves

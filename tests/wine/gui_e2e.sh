@@ -54,7 +54,7 @@ run() {  # EXE ARGS...: exit code in `code`, output in $work/out, messages in $w
   shift
   set +e
   # QT_* settings such as QT_QPA_PLATFORM reach the program through wine-run.sh.
-  timeout "$limit" "$source_dir/cmake/wine-run.sh" "$wine" "$exe" "$@" >"$work/out" 2>"$work/err"
+  timeout "$limit" "$source_dir/cmake/wine-run.sh" "$(dirname "$base_prefix")/fonts" "$wine" "$exe" "$@" >"$work/out" 2>"$work/err"
   code=$?
   set -e
 }

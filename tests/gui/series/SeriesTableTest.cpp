@@ -803,8 +803,10 @@ TEST_F(SeriesTable, ACancelledPrintLeavesNoHalfPdf) {
     ASSERT_EQ(3u, ui.printProgress.size());
     EXPECT_EQ(2, ui.printProgress.back().first);
     EXPECT_GT(ui.printProgress.back().second, 2);
-    std::ifstream in(target);
-    EXPECT_EQ("yesterday", std::string(std::istreambuf_iterator<char>(in), {}));
+    {  // closed again: Windows replaces no file that is open
+        std::ifstream in(target);
+        EXPECT_EQ("yesterday", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     for (const auto& entry : fs::directory_iterator(scope.Dir()))
         EXPECT_NE('.', entry.path().filename().string()[0]) << entry.path();
     EXPECT_TRUE(scope.prompt.shown.empty());
@@ -817,6 +819,7 @@ TEST_F(SeriesTable, ACancelledPrintLeavesNoHalfPdf) {
     ASSERT_FALSE(ui.printProgress.empty());
     EXPECT_EQ(ui.printProgress.back().first, ui.printProgress.back().second);
     EXPECT_EQ(ui.printProgress.back().second, PdfPages(QString::fromStdString(target.string())));
+    EXPECT_TRUE(scope.prompt.shown.empty());
 }
 
 // A detail area taller than a page (a long comment) goes on over the next
@@ -865,6 +868,12 @@ TEST(PrintTarget, TheDialogOffersNoPageRange) {
         QPrintDialog dialog(&printer);
         PrintTarget::SetUpDialog(dialog, selection);
         for (int shown = 0; shown < 2; ++shown) {  // as set up again each time it opens
+            // The options are what Windows builds its own dialog from.
+            EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+            EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintCurrentPage));
+            EXPECT_EQ(dialog.testOption(QAbstractPrintDialog::PrintSelection), selection);
+#ifndef _WIN32
+            // Qt's own dialog, elsewhere, must not offer "Pages from ... to" anyway.
             dialog.show();
             QApplication::processEvents();
             auto* range = dialog.findChild<QGroupBox*>(QStringLiteral("gbPrintRange"));
@@ -876,6 +885,7 @@ TEST(PrintTarget, TheDialogOffersNoPageRange) {
             if (selection) expected << QStringLiteral("printSelection");
             EXPECT_EQ(offered, expected);
             dialog.hide();
+#endif
         }
     }
 }
