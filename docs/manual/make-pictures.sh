@@ -14,3 +14,7 @@ log=$out/pictures.log
 "$build/bin/gui_screenshot_tour" "$out" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 "$build/bin/series_screenshots" "$out" >>"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 "$here/../../scripts/report-screenshots.sh" "$build" "$out" 100 >>"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+# The pictures of the program on Windows are taken under Wine by
+# scripts/windows-screenshots.sh (it needs the Windows build) and kept in the
+# repository; the manuals show them as they are.
+cp "$here/../screenshots/windows-series-open.png" "$here/../screenshots/windows-series-open-de.png" "$out/"

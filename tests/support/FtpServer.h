@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ServerProcess.h"
+
 // Test hooks of the server.
 struct SFtpServerHooks {
     // Listings come at about this many bytes a second and never end.
@@ -117,11 +119,7 @@ class CFtpServer {
 
     // A file below the root, its folders made.
     std::filesystem::path Put(const std::string& relative, const std::string& bytes) const {
-        const auto file = m_root / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
+        return PutServerFile(m_root, relative, bytes);
     }
     // Names the folder's listing shows besides its files (JSON string lines),
     // for names no file system can hold.

@@ -14,30 +14,23 @@ class CHttpsServer {
     CHttpsServer(std::filesystem::path root, const std::filesystem::path& pem, std::filesystem::path log = {})
         : m_root(std::move(root)) {
         std::filesystem::create_directories(m_root);
-        // A port taken between the choice and the start makes the server end:
-        // another port then.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = CServerProcess::FreePort();
-            std::vector<std::string> args{
-                "/usr/bin/python3", std::string(BRELVANTOR_SOURCE_DIR) + "/tests/support/https_server.py",
-                "--root",           m_root.string(),
-                "--cert",           pem.string(),
-                "--port",           std::to_string(m_port)};
-            if (!log.empty()) args.insert(args.end(), {"--log", log.string()});
-            m_process.Start(args);
-            if (m_process.WaitListening(m_port)) return;
-        }
-        throw std::runtime_error("the HTTPS server did not start");
+        m_port = m_process.StartOnFreePort(
+            [&](int port) {
+                std::vector<std::string> args{
+                    "/usr/bin/python3", std::string(BRELVANTOR_SOURCE_DIR) + "/tests/support/https_server.py",
+                    "--root",           m_root.string(),
+                    "--cert",           pem.string(),
+                    "--port",           std::to_string(port)};
+                if (!log.empty()) args.insert(args.end(), {"--log", log.string()});
+                return args;
+            },
+            "the HTTPS server");
     }
 
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/"; }
     const std::filesystem::path& Root() const { return m_root; }
     std::filesystem::path Put(const std::string& relative, const std::string& bytes) const {
-        const auto file = m_root / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
+        return PutServerFile(m_root, relative, bytes);
     }
 
   private:

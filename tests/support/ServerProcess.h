@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -64,6 +67,17 @@ class CServerProcess {
         if (port == 0) throw std::runtime_error("no free port");
         return port;
     }
+    // Starts the program that `argsFor` makes for a free port and returns the
+    // port once it listens there. A port taken between the choice and the
+    // start makes the server end: another port then.
+    int StartOnFreePort(const std::function<std::vector<std::string>(int port)>& argsFor, const std::string& what) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int port = FreePort();
+            Start(argsFor(port));
+            if (WaitListening(port)) return port;
+        }
+        throw std::runtime_error(what + " did not start");
+    }
     // Waits until something accepts connections on the port, or the program
     // ends; whether it listens.
     bool WaitListening(int port) {
@@ -85,3 +99,13 @@ class CServerProcess {
   private:
     pid_t m_pid = -1;
 };
+
+// A file of a server's folder, with the folders it needs.
+inline std::filesystem::path PutServerFile(const std::filesystem::path& root, const std::string& relative,
+                                           const std::string& bytes) {
+    const auto file = root / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}

@@ -25,39 +25,34 @@ class CVsftpd {
         std::filesystem::create_directories(m_root);
         std::filesystem::create_directories(dir / "empty");
         const auto config = dir / "vsftpd.conf";
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = CServerProcess::FreePort();
-            {
-                std::ofstream out(config, std::ios::trunc);
-                out << "listen=YES\nlisten_ipv6=NO\nbackground=NO\n"
-                    << "listen_address=127.0.0.1\nlisten_port=" << m_port << "\n"
-                    << "run_as_launching_user=YES\nseccomp_sandbox=NO\n"
-                    << "anonymous_enable=YES\nno_anon_password=YES\nlocal_enable=NO\nwrite_enable=NO\n"
-                    << "anon_root=" << m_root.string() << "\nsecure_chroot_dir=" << (dir / "empty").string()
-                    << "\n"
-                    << "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl="
-                       "YES\n"
-                    << "require_ssl_reuse=YES\n"
-                    << (implicit ? "implicit_ssl=YES\n" : "") << "rsa_cert_file=" << cert.string()
-                    << "\nrsa_private_key_file=" << key.string() << "\n"
-                    << "pasv_enable=YES\nxferlog_enable=YES\n"
-                    << "vsftpd_log_file=" << (dir / "vsftpd.log").string() << "\nlog_ftp_protocol=YES\n";
-            }
-            m_process.Start({kProgram, config.string()});
-            if (m_process.WaitListening(m_port)) return;
-        }
-        throw std::runtime_error("vsftpd did not start");
+        m_port = m_process.StartOnFreePort(
+            [&](int port) {
+                {
+                    std::ofstream out(config, std::ios::trunc);
+                    out << "listen=YES\nlisten_ipv6=NO\nbackground=NO\n"
+                        << "listen_address=127.0.0.1\nlisten_port=" << port << "\n"
+                        << "run_as_launching_user=YES\nseccomp_sandbox=NO\n"
+                        << "anonymous_enable=YES\nno_anon_password=YES\nlocal_enable=NO\nwrite_enable=NO\n"
+                        << "anon_root=" << m_root.string() << "\nsecure_chroot_dir=" << (dir / "empty").string()
+                        << "\n"
+                        << "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl="
+                           "YES\n"
+                        << "require_ssl_reuse=YES\n"
+                        << (implicit ? "implicit_ssl=YES\n" : "") << "rsa_cert_file=" << cert.string()
+                        << "\nrsa_private_key_file=" << key.string() << "\n"
+                        << "pasv_enable=YES\nxferlog_enable=YES\n"
+                        << "vsftpd_log_file=" << (dir / "vsftpd.log").string() << "\nlog_ftp_protocol=YES\n";
+                }
+                return std::vector<std::string>{kProgram, config.string()};
+            },
+            "vsftpd");
     }
 
     std::string Url(const std::string& scheme) const {
         return scheme + "://anonymous:guest@127.0.0.1:" + std::to_string(m_port) + "/";
     }
     std::filesystem::path Put(const std::string& relative, const std::string& bytes) const {
-        const auto file = m_root / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
+        return PutServerFile(m_root, relative, bytes);
     }
 
   private:

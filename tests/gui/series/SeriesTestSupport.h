@@ -23,6 +23,7 @@
 #include "platform/Utf8Path.h"
 #include "streamio/StreamRegistry.h"
 #include "support/ScriptedPrompt.h"
+#include "text/DateTimeFormat.h"
 #include "text/Encoding.h"
 #include "views/series/SeriesUi.h"
 
@@ -58,6 +59,17 @@ struct TSeriesSetup {
     std::uint8_t newFormat = 0;
     std::uint8_t inSummary = 1;
 };
+
+inline Text::TCalendarTime Calendar(int y, int mo, int d, int h, int mi, int s) {
+    Text::TCalendarTime t;
+    t.year = y;
+    t.month = mo;
+    t.day = d;
+    t.hour = h;
+    t.minute = mi;
+    t.second = s;
+    return t;
+}
 
 inline TVantrelObject MakeSeries(const TSeriesSetup& setup) {
     TVantrelObject s;

@@ -10,10 +10,13 @@
 #include <QTimeEdit>
 #include <string>
 
+#include "SeriesTestSupport.h"
 #include "text/DateTimeFormat.h"
 #include "tools/dialogs/DateTimeDlg.h"
 
 namespace {
+
+using SeriesTest::Calendar;
 
 // Runs with a zone that has daylight saving time, restoring the old one after.
 class CZone {
@@ -34,17 +37,6 @@ class CZone {
   private:
     std::string m_old;
 };
-
-Text::TCalendarTime Calendar(int y, int mo, int d, int h, int mi, int s) {
-    Text::TCalendarTime t;
-    t.year = y;
-    t.month = mo;
-    t.day = d;
-    t.hour = h;
-    t.minute = mi;
-    t.second = s;
-    return t;
-}
 
 TEST(DateTimeDlg, AnOffsetAcrossADaylightSavingChangeKeepsTheWallClock) {
     CZone berlin("Europe/Berlin");

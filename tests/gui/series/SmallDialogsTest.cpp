@@ -11,6 +11,7 @@
 #include <QTimeEdit>
 #include <cmath>
 
+#include "SeriesTestSupport.h"
 #include "text/DateTimeFormat.h"
 #include "tools/dialogs/CommentDlg.h"
 #include "tools/dialogs/DateTimeDlg.h"
@@ -18,6 +19,8 @@
 #include "tools/dialogs/SliderDlg.h"
 
 namespace {
+
+using SeriesTest::Calendar;
 
 struct TSlider {
     double minimum, maximum, value;
@@ -116,17 +119,6 @@ TEST(SliderDlg, AFixedValueIsShownWithItsHintAndOkKeepsIt) {
     Prepare(plain, {0, 12, 2, 0, 1, ""});
     EXPECT_TRUE(plain.HintLabel()->isHidden());
     EXPECT_TRUE(plain.Slider()->isEnabled());
-}
-
-Text::TCalendarTime Calendar(int y, int mo, int d, int h, int mi, int s) {
-    Text::TCalendarTime t;
-    t.year = y;
-    t.month = mo;
-    t.day = d;
-    t.hour = h;
-    t.minute = mi;
-    t.second = s;
-    return t;
 }
 
 TEST(DateTimeDlg, ShowsTheStampWithSecondsAndStartsThePickersThere) {
