@@ -10,33 +10,22 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/windows}
 out=${2:-$root/docs/screenshots}
 sim=${3:-$root/build/debug/bin/brelvantor-sim}
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 work=$(mktemp -d)
-export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d
+source "$root/tests/wine/common.sh"
 sim_pid=""
 cleanup() {
-  [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+  wine_stop "$sim_pid"
   "$wineserver" -k >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-"$sim" --state "$root/sim/states/new-format-L.json" --link "$work/line" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 500); do [ -L "$work/line" ] && break; sleep 0.02; done
-[ -L "$work/line" ] || { echo "the simulator did not start" >&2; cat "$work/sim.out" >&2; exit 1; }
-
-if [ -f "$build/wine/system.reg" ]; then
-  cp -a "$build/wine" "$WINEPREFIX"
-else
-  "$wine" wineboot --init >/dev/null 2>&1
-fi
-"$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$work/line" /f >/dev/null 2>&1
-"$wineserver" -w
+wine_start_sim "$work/line" "$work/sim" "$sim" "$root/sim/states/new-format-L.json"
+sim_pid=$started_sim
+wine_prefix_with_com1 "$build/wine" "$work/line"
 
 # The tour writes into a folder of Windows' own naming; Z: is the Linux root.
 BRELVANTOR_TEST_COM_PORT=COM1 BRELVANTOR_UPDATE_SERVER="ftp://nobody:none@127.0.0.1:1/" \

@@ -14,17 +14,15 @@ cli_exe="$4"
 sim="$5"
 base_prefix="$6"
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 state="$source_dir/sim/states/new-format-L.json"
 # A job that has not ended by then hangs.
 limit=300
 
 work="$(mktemp -d)"
-export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d
+source "$source_dir/tests/wine/common.sh"
 sim_pid=""
 cleanup() {
-  [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+  wine_stop "$sim_pid"
   "$wineserver" -k >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -33,18 +31,9 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-"$sim" --state "$state" --link "$work/line" >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 500); do [ -L "$work/line" ] && break; sleep 0.02; done
-[ -L "$work/line" ] || { echo "the simulator did not start" >&2; cat "$work/sim.err" >&2; exit 1; }
-
-if [ -f "$base_prefix/system.reg" ]; then
-  cp -a "$base_prefix" "$WINEPREFIX"
-else
-  "$wine" wineboot --init >/dev/null 2>&1
-fi
-"$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$work/line" /f >/dev/null 2>&1
-"$wineserver" -w
+wine_start_sim "$work/line" "$work/sim" "$sim" "$state"
+sim_pid=$started_sim
+wine_prefix_with_com1 "$base_prefix" "$work/line"
 
 export BRELVANTOR_SETTINGS="$work/settings" BRELVANTOR_CURVES="$work/curves" BRELVANTOR_PORTS="1=COM1"
 # The window's update check at start must not reach out of the machine.

@@ -15,21 +15,16 @@ sim="$3"
 linux_cli="$4"
 base_prefix="$5"
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 state="$source_dir/sim/states/new-format-L.json"
 # A job that has not ended by then hangs.
 limit=180
 
 work="$(mktemp -d)"
-export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d
+source "$source_dir/tests/wine/common.sh"
 declare -A sim_pid=()
 stop_sim() {  # win|linux
-  if [ -n "${sim_pid[$1]:-}" ]; then
-    kill "${sim_pid[$1]}" 2>/dev/null || true
-    wait "${sim_pid[$1]}" 2>/dev/null || true
-    sim_pid[$1]=""
-  fi
+  wine_stop "${sim_pid[$1]:-}"
+  sim_pid[$1]=""
 }
 cleanup() {
   stop_sim win
@@ -48,23 +43,11 @@ start_sim() {  # win|linux SIM_OPTIONS...
   local side="$1"
   shift
   stop_sim "$side"
-  rm -f "$work/$side-line"
-  "$sim" --state "$state" --link "$work/$side-line" "$@" >"$work/$side-sim.out" 2>"$work/$side-sim.err" &
-  sim_pid[$side]=$!
-  for _ in $(seq 500); do [ -L "$work/$side-line" ] && break; sleep 0.02; done
-  [ -L "$work/$side-line" ] || { echo "the simulator did not start" >&2; cat "$work/$side-sim.err" >&2; exit 1; }
+  wine_start_sim "$work/$side-line" "$work/$side-sim" "$sim" "$state" "$@"
+  sim_pid[$side]=$started_sim
 }
 
-# The prefix: a copy of the build's, with COM1 on our link. Wine gives the
-# machine's own serial devices COM numbers too; the port table below names
-# COM1 alone, so nothing else is ever opened.
-if [ -f "$base_prefix/system.reg" ]; then
-  cp -a "$base_prefix" "$WINEPREFIX"
-else
-  "$wine" wineboot --init >/dev/null 2>&1
-fi
-"$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$work/win-line" /f >/dev/null 2>&1
-"$wineserver" -w
+wine_prefix_with_com1 "$base_prefix" "$work/win-line"
 
 # Each side's settings, curve library and port table.
 mkdir -p "$work/win" "$work/linux"
