@@ -27,10 +27,6 @@ packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev autoconf a
 # installer, icoutils combines the drawn icons into .ico files; the installer
 # test finds the desktop program's window on Xvfb with xwininfo (x11-utils).
 packages+=(nsis osslsigncode icoutils x11-utils)
-# Wine's own Windows fonts (its Tahoma is the message font the windows platform
-# takes), or Wine falls back to a serif font and the Windows pictures are not
-# what a Windows user sees.
-packages+=(fonts-wine)
 
 missing=()
 for p in "${packages[@]}"; do
