@@ -27,18 +27,28 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "Linux: $linux, Windows: $win under $(/usr/lib/wine/wine64 --version)"
 "$wine" "$win/brelvantor.exe" --version >/dev/null  # Wine's server up before anything is timed
+# Two figures a start: from the program's main() to its first paint (printed by
+# --screenshot), and the wall time of the whole run, Wine's own start included.
 for side in linux wine; do
   for _ in $(seq "$rounds"); do
+    begin=$(date +%s%N)
     if [ $side = linux ]; then
-      "$linux/brelvantor" --screenshot "$work/shot.png"
+      painted=$("$linux/brelvantor" --screenshot "$work/shot.png" 2>/dev/null | tr -d '\r')
     else
-      "$wine" "$win/brelvantor.exe" --screenshot "$work/shot.png"
+      painted=$("$wine" "$win/brelvantor.exe" --screenshot "$work/shot.png" 2>/dev/null | tr -d '\r')
     fi
-  done | median >"$work/start-$side"
+    echo "$painted $(( ($(date +%s%N) - begin) / 1000000 ))"
+  done >"$work/start-$side"
 done
-printf 'start-up to first paint (median of %s): Linux %s ms, Wine %s ms, ratio %.2f\n' "$rounds" \
-  "$(cat "$work/start-linux")" "$(cat "$work/start-wine")" \
-  "$(echo "$(cat "$work/start-wine") / $(cat "$work/start-linux")" | bc -l)"
+for column in 1 2; do
+  for side in linux wine; do
+    cut -d' ' -f$column "$work/start-$side" | median >"$work/median-$side"
+  done
+  [ $column = 1 ] && what="main() to first paint" || what="whole run (wall)"
+  printf '%s (median of %s): Linux %s ms, Wine %s ms, ratio %.2f\n' "$what" "$rounds" \
+    "$(cat "$work/median-linux")" "$(cat "$work/median-wine")" \
+    "$(echo "$(cat "$work/median-wine") / $(cat "$work/median-linux")" | bc -l)"
+done
 
 # Every "NAME: ... mean X ms" or "NAME: X ms" line of both runs, side by side.
 for bench in bench_series_view bench_summary_view; do
