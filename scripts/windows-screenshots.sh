@@ -27,6 +27,20 @@ wine_start_sim "$work/line" "$work/sim" "$sim" "$root/sim/states/new-format-L.js
 sim_pid=$started_sim
 wine_prefix_with_com1 "$build/wine" "$work/line"
 
+# Wine's message font is "MS Shell Dlg", a name Qt's font list under Wine does
+# not hold (nor Wine's own Tahoma), so Qt would draw with whatever family comes
+# first, a serif one here. A Windows PC's message font is Segoe UI at 9 points
+# (12 pixels): DejaVu Sans at 12 pixels is the nearest this machine has.
+face="DejaVu Sans"
+logfont=$(/usr/bin/python3 -c '
+import struct, sys
+face = sys.argv[1].encode("utf-16-le").ljust(64, b"\0")
+print((struct.pack("<5l8B", -12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x22) + face).hex())' "$face")
+for name in MessageFont MenuFont StatusFont CaptionFont SmCaptionFont IconFont; do
+  "$wine" reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$name" /t REG_BINARY /d "$logfont" /f >/dev/null 2>&1
+done
+"$wineserver" -w
+
 # The tour writes into a folder of Windows' own naming; Z: is the Linux root.
 BRELVANTOR_TEST_COM_PORT=COM1 BRELVANTOR_UPDATE_SERVER="ftp://nobody:none@127.0.0.1:1/" \
   xvfb-run -a -s "-screen 0 1400x900x24" "$wine" "$build/bin/gui_windows_tour.exe" "Z:$out"
