@@ -25,8 +25,9 @@ packages+=(lintian devscripts mmdebstrap)
 packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev autoconf automake libtool)
 # The Windows installer: NSIS packs it, osslsigncode signs the programs and the
 # installer, icoutils combines the drawn icons into .ico files; the installer
-# test finds the desktop program's window on Xvfb with xwininfo (x11-utils).
-packages+=(nsis osslsigncode icoutils x11-utils)
+# test finds the desktop program's window on Xvfb with xwininfo (x11-utils) and
+# clicks through the installer's pages with xdotool.
+packages+=(nsis osslsigncode icoutils x11-utils xdotool)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -188,7 +188,8 @@ cp "$source_dir/tests/fixtures/doc/project_v3.zvh" "$work/test-data/site north.z
 # the program for the user) put there, the curve library beside the program.
 check_only_curves_left() {  # UNIX_FOLDER EXPECTED ("./CustomCurves ./CustomCurves/x.zvc ...")
   local left
-  left="$(cd "$1" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')"
+  # (a folder that is gone holds nothing)
+  left="$(cd "$1" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')" || left=""
   [ "${left% }" = "$2" ] || fail "the program folder should hold only the user's curves ($2): $left"
 }
 
@@ -315,6 +316,71 @@ check_removed HKCU "$user_dir" "$user_menu"
 expect_value 'HKCU\Software\Classes\.zvc\OpenWithProgids' Other.Viewer ""
 settings_after="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
 [ "$settings_before" = "$settings_after" ] || fail "the program's settings changed with the uninstallation"
+
+# --- As a user clicks through it ----------------------------------------------------------
+# The pages by keyboard, in the window under the pointer (Xvfb has no window
+# manager to give a window the focus): "For all users" chosen on the first
+# page by its key (Alt+A), Install, and Finish with "Run Brelvantor" as it
+# stands; then the
+# uninstaller as "Apps & features" starts it, confirmed and closed.
+window_center() {  # TITLE_REGEX: "X Y" of the first window with that title
+  local id
+  id="$(xwininfo -root -tree 2>/dev/null | grep -E "^ +0x[0-9a-f]+ \"$1\": \(" | awk '{print $1}' | head -n1)"
+  [ -n "$id" ] || return 1
+  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ +Width/ {w=$NF} /^ +Height/ {h=$NF} END {print int(x + w / 2), int(y + h / 2)}'
+}
+wait_window() {  # TITLE_REGEX
+  for _ in $(seq $((limit * 10))); do
+    window_center "$1" >/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+press() {  # TITLE_REGEX KEY...: the keys, in that window
+  local at
+  at="$(window_center "$1")" || return 1
+  shift
+  xdotool mousemove "${at% *}" "${at#* }" key --delay 200 "$@"
+}
+# Presses KEY in the window until a window titled DONE_REGEX is there (the
+# Next button of an installation's page waits until the files are in).
+press_until() {  # TITLE_REGEX KEY DONE_REGEX
+  for _ in $(seq $((limit * 2))); do
+    window_center "$3" >/dev/null && return 0
+    press "$1" "$2" || true
+    sleep 0.5
+  done
+  return 1
+}
+
+if ((gui)); then
+  # The settings of the earlier runs name folders that are gone now.
+  "$wine" reg delete 'HKCU\Software\Tolvex\Brelvantor' /f >/dev/null 2>&1 || true
+  "$wine" "$installer" >/dev/null 2>&1 &
+  wait_window 'Brelvantor Setup ?' || fail "the installer's window did not come"
+  press 'Brelvantor Setup ?' alt+a Return || fail "no keys into the installer's window"
+  press_until 'Brelvantor Setup ?' Return 'TOLVEX BRELVANTOR' ||
+    fail "Finish with \"Run Brelvantor\" did not start the program"
+  "$wine" taskkill /im brelvantor.exe >/dev/null 2>&1 || true
+  wait_idle
+  check_files "$all_dir"
+  check_entries HKLM "$all_win" AllUsers "$all_menu"
+  key_exists "HKCU\\$uninst" && fail "the installation chosen for all users made a per-user entry"
+
+  command_line="$(reg_value "HKLM\\$uninst" UninstallString)" || fail "no UninstallString"
+  run_command_line "$command_line" >/dev/null 2>&1 &
+  wait_window 'Brelvantor Uninstall ?' || fail "the uninstaller's window did not come"
+  # Uninstall on the first page, Close on the last; then no window is left.
+  for _ in $(seq $((limit * 2))); do
+    press 'Brelvantor Uninstall ?' Return || break
+    sleep 0.5
+  done
+  wait_idle
+  check_only_curves_left "$all_dir" ""
+  rm -rf "$all_dir"
+  check_removed HKLM "$all_dir" "$all_menu"
+fi
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
