@@ -1,10 +1,13 @@
-// The desktop program's download through a real Windows COM port. The wrapper
-// (tests/wine/gui_device.sh) runs the Linux simulator on a pseudo-terminal
-// that the Wine prefix names COM1 and tells the port here; run alone, the test
-// has no hammer and is skipped.
+// The desktop program's device jobs through a real Windows COM port: the
+// download and a curve's upload. The wrapper (tests/wine/gui_e2e.sh) runs the
+// Linux simulator on a pseudo-terminal that the Wine prefix names COM1 and
+// tells the port here; run alone, the test has no hammer and is skipped.
+#include <QLabel>
+
 #include "GuiTestSupport.h"
 #include "model/CurveStore.h"
 #include "platform/Environment.h"
+#include "tools/curves/UploadCurveDlg.h"
 #include "ui/CommandIds.h"
 
 namespace {
@@ -17,7 +20,7 @@ class CDeviceComTest : public CGuiTest {
         CGuiTest::SetUp();
         const auto port = Platform::GetNonEmptyEnv("BRELVANTOR_TEST_COM_PORT");
         if (!port)
-            GTEST_SKIP() << "no simulated hammer on a COM port (tests/wine/gui_device.sh provides one)";
+            GTEST_SKIP() << "no simulated hammer on a COM port (tests/wine/gui_e2e.sh provides one)";
         Device::CPortTable::SetCurrent(Device::CPortTable::Parse("1=" + *port));
     }
 
@@ -51,6 +54,35 @@ TEST_F(CDeviceComTest, DownloadSaveAndOpenUnderAnUmlautName) {
     ASSERT_TRUE(frame.Doc().OpenProject(saved));
     EXPECT_EQ(frame.Doc().WorkingData().GetCount(), 4);
     EXPECT_EQ(frame.Doc().GetPath(), saved);
+    frame.OnCommand(Cmd::kDisconnect);
+}
+
+// A curve for type L into the empty slot C3, then read back from the hammer by
+// a dialog opened afresh. The simulator's state is the wrapper's, so the test
+// leaves C3 as it found it only in that run's hammer.
+TEST_F(CDeviceComTest, ACurveUploadedReachesTheHammersSlot) {
+    CMainFrame& frame = Start();
+    frame.Connection().SetWizardRunner(std::ref(wizard));
+    TConvCust curve;
+    curve.SetName8("Bridge");
+    curve.Flags = 0x0A;  // type L, valid
+    curve.Kind = kCurvePolynomial;
+    curve.QMin = 20;
+    curve.QMax = 60;
+    curve.B = 0.01f;
+    curve.C = 0.9f;
+    curve.D = -5.0f;
+    {
+        CUploadCurveDlg dialog(curve, frame.Connection(), m_prompt, &frame);
+        ASSERT_TRUE(dialog.Open());
+        EXPECT_EQ(dialog.SlotContent(2)->text(), QStringLiteral("[Empty]"));
+        dialog.UploadInto(2);
+        EXPECT_TRUE(m_prompt.shown.empty());
+    }
+    CUploadCurveDlg again(curve, frame.Connection(), m_prompt, &frame);
+    ASSERT_TRUE(again.Open());
+    EXPECT_EQ(again.SlotContent(2)->text(), QStringLiteral("Bridge"));
+    EXPECT_EQ(again.SlotContent(0)->text(), QStringLiteral("Tunnel T1"));
     frame.OnCommand(Cmd::kDisconnect);
 }
 

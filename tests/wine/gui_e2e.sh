@@ -48,10 +48,11 @@ run() {  # EXE ARGS...: exit code in `code`, output in $work/out, messages in $w
   set -e
 }
 
-# The window downloads through the wizard over COM1, saves and opens again.
+# The window downloads through the wizard over COM1, saves and opens again,
+# and uploads a curve into a slot of the hammer.
 BRELVANTOR_TEST_COM_PORT=COM1 QT_QPA_PLATFORM=offscreen run "$test_gui_exe" --gtest_filter='CDeviceComTest.*'
-if [ "$code" != 0 ] || ! grep -q '\[  PASSED  \] 1 test' "$work/out" || grep -q SKIPPED "$work/out"; then
-  fail "the window's download over COM1 (exit $code):"
+if [ "$code" != 0 ] || ! grep -q '\[  PASSED  \] 2 tests' "$work/out" || grep -q SKIPPED "$work/out"; then
+  fail "the window's download and curve upload over COM1 (exit $code):"
   cat "$work/out" "$work/err" >&2
 fi
 
