@@ -71,6 +71,21 @@ foreach(face DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldObliqu
   file(COPY /usr/share/fonts/truetype/dejavu/${face}.ttf DESTINATION ${BRELVANTOR_WINE_FONTS})
 endforeach()
 
+# The compiler's runtime DLLs, which Qt's plugins load (our programs and Qt's
+# libraries carry the runtime inside): the paths of those the compiler has, and
+# the names of those it has not.
+set(BRELVANTOR_MINGW_RUNTIME_DLLS "")
+set(BRELVANTOR_MINGW_RUNTIME_MISSING "")
+foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                  OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_ABSOLUTE "${runtime_path}" AND EXISTS "${runtime_path}")
+    list(APPEND BRELVANTOR_MINGW_RUNTIME_DLLS ${runtime_path})
+  else()
+    list(APPEND BRELVANTOR_MINGW_RUNTIME_MISSING ${runtime})
+  endif()
+endforeach()
+
 # The end-to-end tests run the Linux simulator beside the Windows programs,
 # and the Linux CLI whose results the Windows one must match. ./test passes the
 # simulator of the debug build (the CLI lies beside it); otherwise both are

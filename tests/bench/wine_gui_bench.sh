@@ -13,11 +13,9 @@ rounds=${2:-5}
 linux=$root/build/release/bin
 [ -x "$linux/bench_series_view" ] || linux=$root/build/debug/bin
 win=$root/build/windows/bin
-wine=/usr/lib/wine/wine64
 export WINEPREFIX=$root/build/windows/wine WINEDEBUG=-all QT_QPA_PLATFORM=offscreen
-# Wine passes WINEQT_* on to Windows programs as QT_* (and keeps QT_* from
-# them); the fonts are the ones the Linux run draws with (see cmake/wine-run.sh).
-export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=Z:$root/build/windows/fonts
+# As the tests run them: QT_* passed on, the fonts the Linux run draws with.
+wine() { "$root/cmake/wine-run.sh" "$root/build/windows/fonts" /usr/lib/wine/wine64 "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"; /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 export BRELVANTOR_SETTINGS=$work/settings BRELVANTOR_CURVES=$work/curves
@@ -26,7 +24,7 @@ export BRELVANTOR_UPDATE_SERVER="ftp://nobody:none@127.0.0.1:1/"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "Linux: $linux, Windows: $win under $(/usr/lib/wine/wine64 --version)"
-"$wine" "$win/brelvantor.exe" --version >/dev/null  # Wine's server up before anything is timed
+wine "$win/brelvantor.exe" --version >/dev/null  # Wine's server up before anything is timed
 # Two figures a start: from the program's main() to its first paint (printed by
 # --screenshot), and the wall time of the whole run, Wine's own start included.
 for side in linux wine; do
@@ -35,7 +33,7 @@ for side in linux wine; do
     if [ $side = linux ]; then
       painted=$("$linux/brelvantor" --screenshot "$work/shot.png" 2>/dev/null | tr -d '\r')
     else
-      painted=$("$wine" "$win/brelvantor.exe" --screenshot "$work/shot.png" 2>/dev/null | tr -d '\r')
+      painted=$(wine "$win/brelvantor.exe" --screenshot "$work/shot.png" 2>/dev/null | tr -d '\r')
     fi
     echo "$painted $(( ($(date +%s%N) - begin) / 1000000 ))"
   done >"$work/start-$side"
@@ -53,7 +51,7 @@ done
 # Every "NAME: ... mean X ms" or "NAME: X ms" line of both runs, side by side.
 for bench in bench_series_view bench_summary_view; do
   "$linux/$bench" "$series" >"$work/$bench-linux"
-  "$wine" "$win/$bench.exe" "$series" | tr -d '\r' >"$work/$bench-wine"
+  wine "$win/$bench.exe" "$series" | tr -d '\r' >"$work/$bench-wine"
   echo "$bench $series (Linux ms, Wine ms, ratio):"
   /usr/bin/python3 - "$work/$bench-linux" "$work/$bench-wine" <<'PY'
 import re, sys

@@ -84,6 +84,40 @@ run_command_line() {  # COMMAND_LINE
   "$wine" "${BASH_REMATCH[1]}" "${args[@]}"
 }
 
+# Windows on the Xvfb display, found by their title (an extended regex of the
+# whole title). Keys go to the window under the pointer: Xvfb has no window
+# manager to give a window the focus.
+window_center() {  # TITLE_REGEX: "X Y" of the first window with that title
+  local id
+  id="$(xwininfo -root -tree 2>/dev/null | grep -E "^ +0x[0-9a-f]+ \"$1\": \(" | awk '{print $1}' | head -n1)"
+  [ -n "$id" ] || return 1
+  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ +Width/ {w=$NF} /^ +Height/ {h=$NF} END {print int(x + w / 2), int(y + h / 2)}'
+}
+wait_window() {  # TITLE_REGEX
+  for _ in $(seq $((limit * 10))); do
+    window_center "$1" >/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+press() {  # TITLE_REGEX KEY...: the keys, in that window
+  local at
+  at="$(window_center "$1")" || return 1
+  shift
+  xdotool mousemove "${at% *}" "${at#* }" key --delay 200 "$@"
+}
+# Presses KEY in the window until a window titled DONE_REGEX is there (the
+# Next button of an installation's page waits until the files are in).
+press_until() {  # TITLE_REGEX KEY DONE_REGEX
+  for _ in $(seq $((limit * 2))); do
+    window_center "$3" >/dev/null && return 0
+    press "$1" "$2" || true
+    sleep 0.5
+  done
+  return 1
+}
+
 # --- A signed installer --------------------------------------------------------------
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Brelvantor test signing" \
   -addext extendedKeyUsage=codeSigning -addext keyUsage=critical,digitalSignature \
@@ -193,6 +227,14 @@ check_only_curves_left() {  # UNIX_FOLDER EXPECTED ("./CustomCurves ./CustomCurv
   [ "${left% }" = "$2" ] || fail "the program folder should hold only the user's curves ($2): $left"
 }
 
+# After an uninstallation: the program folder holds only LEFT (then it is
+# cleared for the next run), and no file or entry of ours is in ROOT.
+check_uninstalled() {  # ROOT UNIX_FOLDER START_MENU_UNIX_FOLDER LEFT
+  check_only_curves_left "$2" "$4"
+  rm -rf "$2"
+  check_removed "$1" "$2" "$3"
+}
+
 # --- For all users ------------------------------------------------------------------
 # First, while the program's settings are fresh: they name the program folder,
 # and once a folder they name is gone the program says so at its next start.
@@ -214,15 +256,7 @@ if ((gui)); then
   # the program: its window is titled with the project. The program is then
   # asked to close, as a click on its close box would.
   "$wine" start /unix "$work/test-data/site north.zvh" >/dev/null 2>&1 || fail "start ended with $?"
-  titled=""
-  for _ in $(seq $((limit * 10))); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"TOLVEX BRELVANTOR - .*site north\.zvh"'; then
-      titled=1
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$titled" ] ||
+  wait_window 'TOLVEX BRELVANTOR - .*site north\.zvh' ||
     fail "no window shows the project opened through its file type: $(xwininfo -root -tree 2>/dev/null |
       grep -o '"[^"]*": ("brelvantor.exe"' | head -n3 | tr '\n' ' ')"
   "$wine" taskkill /im brelvantor.exe >/dev/null 2>&1 || true
@@ -237,9 +271,7 @@ run_command_line "$(reg_value "HKLM\\$uninst" QuietUninstallString)" || fail "th
 # The uninstaller goes on in a copy of itself after the one started has ended.
 wait_idle
 echo "all-users uninstall: $(seconds_since "$started") s (until Wine was idle)"
-check_only_curves_left "$all_dir" "$all_left"
-rm -rf "$all_dir"
-check_removed HKLM "$all_dir" "$all_menu"
+check_uninstalled HKLM "$all_dir" "$all_menu" "$all_left"
 
 # --- For the current user -------------------------------------------------------------
 # Another program's claim on .zvc, which the uninstaller must leave alone.
@@ -310,50 +342,15 @@ started="$(now)"
 run_command_line "$(reg_value "HKCU\\$uninst" QuietUninstallString)" || fail "the per-user uninstallation ended with $?"
 wait_idle
 echo "per-user uninstall: $(seconds_since "$started") s (until Wine was idle)"
-check_only_curves_left "$user_dir" "./CustomCurves ./CustomCurves/mine.zvc"
-rm -rf "$user_dir"
-check_removed HKCU "$user_dir" "$user_menu"
+check_uninstalled HKCU "$user_dir" "$user_menu" "./CustomCurves ./CustomCurves/mine.zvc"
 expect_value 'HKCU\Software\Classes\.zvc\OpenWithProgids' Other.Viewer ""
 settings_after="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
 [ "$settings_before" = "$settings_after" ] || fail "the program's settings changed with the uninstallation"
 
 # --- As a user clicks through it ----------------------------------------------------------
-# The pages by keyboard, in the window under the pointer (Xvfb has no window
-# manager to give a window the focus): "For all users" chosen on the first
-# page by its key (Alt+A), Install, and Finish with "Run Brelvantor" as it
-# stands; then the
-# uninstaller as "Apps & features" starts it, confirmed and closed.
-window_center() {  # TITLE_REGEX: "X Y" of the first window with that title
-  local id
-  id="$(xwininfo -root -tree 2>/dev/null | grep -E "^ +0x[0-9a-f]+ \"$1\": \(" | awk '{print $1}' | head -n1)"
-  [ -n "$id" ] || return 1
-  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /^ +Width/ {w=$NF} /^ +Height/ {h=$NF} END {print int(x + w / 2), int(y + h / 2)}'
-}
-wait_window() {  # TITLE_REGEX
-  for _ in $(seq $((limit * 10))); do
-    window_center "$1" >/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-press() {  # TITLE_REGEX KEY...: the keys, in that window
-  local at
-  at="$(window_center "$1")" || return 1
-  shift
-  xdotool mousemove "${at% *}" "${at#* }" key --delay 200 "$@"
-}
-# Presses KEY in the window until a window titled DONE_REGEX is there (the
-# Next button of an installation's page waits until the files are in).
-press_until() {  # TITLE_REGEX KEY DONE_REGEX
-  for _ in $(seq $((limit * 2))); do
-    window_center "$3" >/dev/null && return 0
-    press "$1" "$2" || true
-    sleep 0.5
-  done
-  return 1
-}
-
+# The pages by keyboard (see press): "For all users" chosen on the first page
+# by its key (Alt+A), Install, and Finish with "Run Brelvantor" as it stands;
+# then the uninstaller as "Apps & features" starts it, confirmed and closed.
 if ((gui)); then
   # The settings of the earlier runs name folders that are gone now.
   "$wine" reg delete 'HKCU\Software\Tolvex\Brelvantor' /f >/dev/null 2>&1 || true
@@ -377,9 +374,7 @@ if ((gui)); then
     sleep 0.5
   done
   wait_idle
-  check_only_curves_left "$all_dir" ""
-  rm -rf "$all_dir"
-  check_removed HKLM "$all_dir" "$all_menu"
+  check_uninstalled HKLM "$all_dir" "$all_menu" ""
 fi
 
 if ((failures)); then
