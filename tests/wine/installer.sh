@@ -50,38 +50,56 @@ now() { date +%s.%N; }
 wait_idle() {
   timeout "$limit" "$wineserver" -w || { fail "Wine's processes did not end within $limit s"; "$wineserver" -k; }
 }
+# "$wine" ARGS, started again when it reached the prefix's Wine server just
+# as that ended (the server ends a few seconds after the prefix's last
+# program; a program connecting in that moment dies with "wine client error"
+# before it has done anything). Anything else it says goes to standard error.
+run_wine() {
+  local err rc
+  err="$(mktemp "$work/wine-err.XXXXXX")"
+  for _ in 1 2 3; do
+    rc=0
+    "$wine" "$@" 2>"$err" || rc=$?
+    grep -q '^wine client error' "$err" || break
+    "$wineserver" -w 2>/dev/null || true
+  done
+  cat "$err" >&2
+  rm -f "$err"
+  return "$rc"
+}
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
 # The value of a registry entry ("" names the key's default value); fails when
 # the key or the value is missing.
 reg_value() {  # KEY NAME
-  local out
-  if [ -z "$2" ]; then
-    out="$("$wine" reg query "$1" /ve 2>/dev/null)" || return 1
-  else
-    out="$("$wine" reg query "$1" /v "$2" 2>/dev/null)" || return 1
-  fi
+  local out which=(/v "$2")
+  [ -n "$2" ] || which=(/ve)
+  # What Wine and reg said of a failed query is kept for the failure's text.
+  out="$(run_wine reg query "$1" "${which[@]}" 2>"$work/reg.err")" || { printf '%s\n' "$out" >>"$work/reg.err"; return 1; }
   out="$(printf '%s\n' "$out" | tr -d '\r' | sed -n 's/^    .*    REG_[A-Z_]*    //p' | head -n1)"
   printf '%s' "$out"
 }
-key_exists() { "$wine" reg query "$1" >/dev/null 2>&1; }
+key_exists() { run_wine reg query "$1" >/dev/null 2>&1; }
+# A value that cannot be read is asked for once more before it counts as
+# missing: a Wine program can fail to start for reasons of Wine's own (what it
+# said goes into the failure).
 expect_value() {  # KEY NAME EXPECTED
   local got
-  if ! got="$(reg_value "$1" "$2")"; then
-    fail "$1 [${2:-default}] is missing"
+  if ! got="$(reg_value "$1" "$2")" && ! got="$(reg_value "$1" "$2")"; then
+    fail "$1 [${2:-default}] is missing: $(tr -d '\r' <"$work/reg.err" | grep . | head -n3 | tr '\n' ' ')"
   elif [ "$got" != "$3" ]; then
     fail "$1 [${2:-default}] is '$got', expected '$3'"
   fi
 }
-unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
-windows_path() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
-cmd_echo() { "$wine" cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
+unix_path() { run_wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+windows_path() { run_wine winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+cmd_echo() { run_wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
 # Runs a command line as the registry holds it: a quoted program and its arguments.
 run_command_line() {  # COMMAND_LINE
   [[ "$1" =~ ^\"([^\"]+)\"(.*)$ ]] || { fail "not a command line: $1"; return 1; }
   local args
   read -r -a args <<<"${BASH_REMATCH[2]}"
-  "$wine" "${BASH_REMATCH[1]}" "${args[@]}"
+  run_wine "${BASH_REMATCH[1]}" "${args[@]}"
 }
 
 # Windows on the Xvfb display, found by their title (an extended regex of the
@@ -135,7 +153,7 @@ gui=0
 [ -f "$stage/brelvantor.exe" ] && gui=1
 ((gui)) || echo "SKIP: brelvantor.exe is not in this build; only the command-line program is installed"
 
-"$wine" wineboot --init >/dev/null 2>&1
+run_wine wineboot --init >/dev/null 2>&1
 wait_idle
 
 # The desktop program needs a display under Wine (its windows platform).
@@ -239,7 +257,7 @@ check_uninstalled() {  # ROOT UNIX_FOLDER START_MENU_UNIX_FOLDER LEFT
 # First, while the program's settings are fresh: they name the program folder,
 # and once a folder they name is gone the program says so at its next start.
 started="$(now)"
-"$wine" "$installer" /S /AllUsers || fail "the all-users installation ended with $?"
+run_wine "$installer" /S /AllUsers || fail "the all-users installation ended with $?"
 install_s="$(seconds_since "$started")"
 wait_idle
 echo "all-users install: $install_s s (until Wine was idle: $(seconds_since "$started") s)"
@@ -255,11 +273,11 @@ if ((gui)); then
   # file types, not the user's, which are checked as entries below) reaches
   # the program: its window is titled with the project. The program is then
   # asked to close, as a click on its close box would.
-  "$wine" start /unix "$work/test-data/site north.zvh" >/dev/null 2>&1 || fail "start ended with $?"
+  run_wine start /unix "$work/test-data/site north.zvh" >/dev/null 2>&1 || fail "start ended with $?"
   wait_window 'TOLVEX BRELVANTOR - .*site north\.zvh' ||
     fail "no window shows the project opened through its file type: $(xwininfo -root -tree 2>/dev/null |
       grep -o '"[^"]*": ("brelvantor.exe"' | head -n3 | tr '\n' ' ')"
-  "$wine" taskkill /im brelvantor.exe >/dev/null 2>&1 || true
+  run_wine taskkill /im brelvantor.exe >/dev/null 2>&1 || true
   wait_idle
   # The project's own curve went into the curve library, which lies beside the
   # program where the program may write (as it may under Wine).
@@ -275,10 +293,10 @@ check_uninstalled HKLM "$all_dir" "$all_menu" "$all_left"
 
 # --- For the current user -------------------------------------------------------------
 # Another program's claim on .zvc, which the uninstaller must leave alone.
-"$wine" reg add 'HKCU\Software\Classes\.zvc\OpenWithProgids' /v Other.Viewer /d "" /f >/dev/null 2>&1
+run_wine reg add 'HKCU\Software\Classes\.zvc\OpenWithProgids' /v Other.Viewer /d "" /f >/dev/null 2>&1
 
 started="$(now)"
-"$wine" "$installer" /S || fail "the per-user installation ended with $?"
+run_wine "$installer" /S || fail "the per-user installation ended with $?"
 install_s="$(seconds_since "$started")"
 wait_idle
 echo "per-user install: $install_s s (until Wine was idle: $(seconds_since "$started") s)"
@@ -290,7 +308,7 @@ check_files "$user_dir"
 check_entries HKCU "$user_win" CurrentUser "$user_menu"
 
 # The installed command-line program runs from its folder.
-out="$("$wine" "$user_dir/brelvantor-cli.exe" --version 2>&1 | tr -d '\r' | head -n1)" || true
+out="$(run_wine "$user_dir/brelvantor-cli.exe" --version 2>&1 | tr -d '\r' | head -n1)" || true
 [ "$out" = "brelvantor-cli $version" ] || fail "brelvantor-cli.exe --version printed '$out'"
 # The version information of the installed programs and of the installer
 # (UTF-16 texts in their resources).
@@ -327,10 +345,10 @@ if ((gui)); then
 fi
 # The programs keep their settings in the registry; the uninstallers leave them.
 key_exists 'HKCU\Software\Tolvex\Brelvantor\Settings' || fail "the programs kept no settings in the registry"
-settings_before="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
+settings_before="$(run_wine reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
 
 # Installed again over itself (as an update does): the same files, one entry.
-"$wine" "$installer" /S /CurrentUser || fail "the second per-user installation ended with $?"
+run_wine "$installer" /S /CurrentUser || fail "the second per-user installation ended with $?"
 wait_idle
 check_files "$user_dir"
 check_entries HKCU "$user_win" CurrentUser "$user_menu"
@@ -344,7 +362,7 @@ wait_idle
 echo "per-user uninstall: $(seconds_since "$started") s (until Wine was idle)"
 check_uninstalled HKCU "$user_dir" "$user_menu" "./CustomCurves ./CustomCurves/mine.zvc"
 expect_value 'HKCU\Software\Classes\.zvc\OpenWithProgids' Other.Viewer ""
-settings_after="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
+settings_after="$(run_wine reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/null | tr -d '\r')" || true
 [ "$settings_before" = "$settings_after" ] || fail "the program's settings changed with the uninstallation"
 
 # --- As a user clicks through it ----------------------------------------------------------
@@ -353,13 +371,13 @@ settings_after="$("$wine" reg query 'HKCU\Software\Tolvex\Brelvantor' /s 2>/dev/
 # then the uninstaller as "Apps & features" starts it, confirmed and closed.
 if ((gui)); then
   # The settings of the earlier runs name folders that are gone now.
-  "$wine" reg delete 'HKCU\Software\Tolvex\Brelvantor' /f >/dev/null 2>&1 || true
-  "$wine" "$installer" >/dev/null 2>&1 &
+  run_wine reg delete 'HKCU\Software\Tolvex\Brelvantor' /f >/dev/null 2>&1 || true
+  run_wine "$installer" >/dev/null 2>&1 &
   wait_window 'Brelvantor Setup ?' || fail "the installer's window did not come"
   press 'Brelvantor Setup ?' alt+a Return || fail "no keys into the installer's window"
   press_until 'Brelvantor Setup ?' Return 'TOLVEX BRELVANTOR' ||
     fail "Finish with \"Run Brelvantor\" did not start the program"
-  "$wine" taskkill /im brelvantor.exe >/dev/null 2>&1 || true
+  run_wine taskkill /im brelvantor.exe >/dev/null 2>&1 || true
   wait_idle
   check_files "$all_dir"
   check_entries HKLM "$all_win" AllUsers "$all_menu"
