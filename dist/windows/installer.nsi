@@ -1,6 +1,7 @@
 ; The Windows installer of Brelvantor, packed by make-installer.sh, which
 ; defines VERSION (a.b.c.d), OUTFILE, INSTALLER_NAME, INSTALL_FILES and UNINSTALL_FILES (the
-; File and Delete lines of what it staged), ICON, GUI when the desktop program
+; File and Delete lines of what it staged), ICON, PANEL (the finish page's
+; picture, 164x314), GUI when the desktop program
 ; is part of it and SIGN_SCRIPT when the uninstaller is to be signed.
 ;
 ; Installs for the current user without administrator rights (the default:
@@ -55,6 +56,7 @@ Var ModeAll
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PANEL}"
 !define MUI_ABORTWARNING
 Page custom ModePage ModePageLeave
 !insertmacro MUI_PAGE_DIRECTORY

@@ -135,6 +135,7 @@ defines=(
   -DINSTALL_FILES="$install_nsh"
   -DUNINSTALL_FILES="$uninstall_nsh"
   -DICON="$icon"
+  -DPANEL="$panel"
 )
 if ((gui)); then defines+=(-DGUI); fi
 # The uninstaller is written by NSIS while it packs; it is signed on its way in.
