@@ -12,9 +12,11 @@ packages=(
   desktop-file-utils appstream shared-mime-info man-db poppler-utils
   pandoc weasyprint fonts-dejavu-core
 )
-# vsftpd is a peer of the update tests only: each test runs its own copy in the
-# foreground on a free port (see below for the system's service).
-packages+=(vsftpd)
+# Peers of the tests only, each test running its own copy in the foreground on a
+# free port of 127.0.0.1: vsftpd for the update check, ser2net as a bridge to
+# the simulated hammer's line. Their system services are kept down (below).
+services=(vsftpd ser2net)
+packages+=("${services[@]}")
 # The package check (scripts/check-package.sh): lintian, hardening-check from
 # devscripts, and mmdebstrap for the fresh Debian root it installs into.
 packages+=(lintian devscripts mmdebstrap)
@@ -41,16 +43,19 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  # Installing vsftpd would start it as the system's FTP service on port 21;
-  # the tests never use that, so it is kept from starting (through a
-  # policy-rc.d of our own while none is there) and from starting at boot.
-  vsftpd_new=0
-  for p in "${missing[@]}"; do [ "$p" = vsftpd ] && vsftpd_new=1; done
+  # Installing vsftpd or ser2net would start it as a system service (an FTP
+  # server on port 21; the machine's serial ports on the network); the tests
+  # never use those, so they are kept from starting (through a policy-rc.d of
+  # our own while none is there) and from starting at boot.
+  new_services=()
+  for p in "${missing[@]}"; do
+    for service in "${services[@]}"; do [ "$p" = "$service" ] && new_services+=("$service"); done
+  done
   policy=/usr/sbin/policy-rc.d
   our_policy=0
-  if ((vsftpd_new)) && [ ! -e "$policy" ]; then
-    printf '#!/bin/sh\n# written by brelvantor scripts/install-deps.sh for the time of an installation\n[ "$1" = vsftpd ] && exit 101\nexit 0\n' |
-      "${sudo_cmd[@]}" tee "$policy" >/dev/null
+  if ((${#new_services[@]})) && [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\n# written by brelvantor scripts/install-deps.sh for the time of an installation\ncase "$1" in %s) exit 101;; esac\nexit 0\n' \
+      "$(IFS='|'; echo "${new_services[*]}")" | "${sudo_cmd[@]}" tee "$policy" >/dev/null
     "${sudo_cmd[@]}" chmod 755 "$policy"
     our_policy=1
   fi
@@ -58,13 +63,13 @@ if ((${#missing[@]})); then
   status=0
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
   if ((our_policy)); then "${sudo_cmd[@]}" rm -f "$policy"; fi
-  if ((vsftpd_new)); then
+  for service in "${new_services[@]}"; do
     if command -v systemctl >/dev/null 2>&1; then
-      "${sudo_cmd[@]}" systemctl disable vsftpd >/dev/null 2>&1 || true
-      "${sudo_cmd[@]}" systemctl stop vsftpd >/dev/null 2>&1 || true
+      "${sudo_cmd[@]}" systemctl disable "$service" >/dev/null 2>&1 || true
+      "${sudo_cmd[@]}" systemctl stop "$service" >/dev/null 2>&1 || true
     fi
-    "${sudo_cmd[@]}" service vsftpd stop >/dev/null 2>&1 || true
-  fi
+    "${sudo_cmd[@]}" service "$service" stop >/dev/null 2>&1 || true
+  done
   ((status == 0)) || exit "$status"
 fi
 

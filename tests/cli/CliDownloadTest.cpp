@@ -19,6 +19,7 @@
 #include "doc/HammerDoc.h"
 #include "report/SeriesTable.h"
 #include "support/ScriptedPrompt.h"
+#include "support/ServerProcess.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ class CliDownload : public CCliFixture {
   protected:
     // The project as the desktop program would open it.
     void Open(CHammerDoc& doc, const std::filesystem::path& file) { ASSERT_TRUE(doc.OpenProject(file)); }
+
+    // Three downloads through PORT one after the other, into b0.zvh to b2.zvh.
+    std::vector<SRun> ThreeDownloads(const std::string& port) {
+        std::vector<SRun> runs;
+        for (int i = 0; i < 3; ++i)
+            runs.push_back(
+                Cli({"download", "--port", port, "-o", (dir / ("b" + std::to_string(i) + ".zvh")).string()}));
+        return runs;
+    }
 
     // Every series of the state is in the project, field by field.
     void ExpectSeriesOf(const Sim::SSimState& state, const CHammerData& data) {
@@ -245,42 +255,19 @@ TEST_F(CliDownload, ThroughASocatBridgeTheProjectIsTheSameAsOverTheLine) {
     const SRun serial = Cli({"download", "--port", pty, "-o", (dir / "serial.zvh").string()});
     ASSERT_EQ(0, serial.exitCode) << Describe(serial);
 
-    // A free port: the system picks one, the bridge takes it over.
-    int port = 0;
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len), 0);
-        port = ntohs(a.sin_port);
-        ::close(s);
-    }
     // One connection, no forking: a second socat child still reading the line
-    // would take the hammer's answers. It says on stderr when it listens.
-    int log[2];
-    ASSERT_EQ(::pipe(log), 0);
-    const pid_t bridge = ::fork();
-    ASSERT_GE(bridge, 0);
-    if (bridge == 0) {
-        ::dup2(log[1], 2);
-        ::close(log[0]);
-        const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
-        const std::string line = "FILE:" + pty + ",raw,echo=0";
-        ::execlp("socat", "socat", "-d", "-d", listen.c_str(), line.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(log[1]);
-    std::string said;
-    for (char c = 0; said.find("listening on") == std::string::npos && ::read(log[0], &c, 1) == 1;) said += c;
-    ASSERT_NE(said.find("listening on"), std::string::npos) << said;
+    // would take the hammer's answers.
+    CServerProcess bridge;
+    const int port = bridge.StartOnFreePort(
+        [&](int p) {
+            return std::vector<std::string>{"socat",
+                                            "TCP-LISTEN:" + std::to_string(p) + ",bind=127.0.0.1,reuseaddr",
+                                            "FILE:" + pty + ",raw,echo=0"};
+        },
+        "socat");
     const std::string address = "IP:127.0.0.1:" + std::to_string(port);
     const SRun bridged = Cli({"download", "--port", address, "-o", (dir / "bridged.zvh").string()});
-    ::kill(bridge, SIGTERM);
-    WaitExit(bridge);
-    ::close(log[0]);  // only now: socat logs the connection there
+    bridge.Stop();
     ASSERT_EQ(0, bridged.exitCode) << Describe(bridged);
     EXPECT_TRUE(Contains(bridged.err, "4 measurement series downloaded")) << bridged.err;
     EXPECT_EQ(ReadFile(dir / "bridged.zvh"), ReadFile(dir / "serial.zvh"));
@@ -410,45 +397,44 @@ TEST_F(CliDownload, ABridgeThatCannotBeUsedSaysWhy) {
 TEST_F(CliDownload, BackToBackThroughAForkingSocatBridge) {
     StartSim("new-format-L.json", {"--line-rate", "3840"});
     const std::string pty = sim->Path();
-    int port = 0;
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len), 0);
-        port = ntohs(a.sin_port);
-        ::close(s);
-    }
-    int log[2];
-    ASSERT_EQ(::pipe(log), 0);
-    const pid_t bridge = ::fork();
-    ASSERT_GE(bridge, 0);
-    if (bridge == 0) {
-        ::dup2(log[1], 2);
-        ::close(log[0]);
-        const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork";
-        const std::string line = "FILE:" + pty + ",raw,echo=0";
-        ::execlp("socat", "socat", "-d", "-d", listen.c_str(), line.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(log[1]);
-    std::string said;
-    for (char c = 0; said.find("listening on") == std::string::npos && ::read(log[0], &c, 1) == 1;) said += c;
-    ASSERT_NE(said.find("listening on"), std::string::npos) << said;
-    const std::string address = "IP:127.0.0.1:" + std::to_string(port);
-    std::vector<SRun> runs;
-    for (int i = 0; i < 3; ++i)
-        runs.push_back(
-            Cli({"download", "--port", address, "-o", (dir / ("b" + std::to_string(i) + ".zvh")).string()}));
-    ::kill(bridge, SIGTERM);
-    WaitExit(bridge);
-    ::close(log[0]);  // only now: socat logs each connection there
+    CServerProcess bridge;
+    const int port = bridge.StartOnFreePort(
+        [&](int p) {
+            return std::vector<std::string>{
+                "socat", "TCP-LISTEN:" + std::to_string(p) + ",bind=127.0.0.1,reuseaddr,fork",
+                "FILE:" + pty + ",raw,echo=0"};
+        },
+        "socat");
+    const std::vector<SRun> runs = ThreeDownloads("IP:127.0.0.1:" + std::to_string(port));
+    bridge.Stop();
     for (const SRun& run : runs) {
         EXPECT_EQ(0, run.exitCode) << Describe(run);
         EXPECT_TRUE(Contains(run.err, "4 measurement series downloaded")) << run.err;
+    }
+}
+
+// ser2net, the other bridge labs put on a hammer's line, as its raw TCP port:
+// downloads one after the other, each the same project as over the line.
+TEST_F(CliDownload, BackToBackThroughSer2net) {
+    StartSim("new-format-L.json", {"--line-rate", "3840"});
+    const std::string pty = sim->Path();
+    const SRun serial = Cli({"download", "--port", pty, "-o", (dir / "serial.zvh").string()});
+    ASSERT_EQ(0, serial.exitCode) << Describe(serial);
+    CServerProcess bridge;
+    const int port = bridge.StartOnFreePort(
+        [&](int p) {
+            // -n: in the foreground; -C: this port alone, no configuration file.
+            return std::vector<std::string>{
+                "ser2net", "-n", "-C",
+                "127.0.0.1," + std::to_string(p) + ":raw:0:" + pty + ":9600 8DATABITS NONE 1STOPBIT"};
+        },
+        "ser2net (scripts/install-deps.sh installs it)");
+    const std::vector<SRun> runs = ThreeDownloads("IP:127.0.0.1:" + std::to_string(port));
+    bridge.Stop();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(0, runs[i].exitCode) << Describe(runs[i]);
+        EXPECT_EQ(ReadFile(dir / ("b" + std::to_string(i) + ".zvh")), ReadFile(dir / "serial.zvh"));
     }
 }
 

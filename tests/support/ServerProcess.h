@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,7 +33,7 @@ class CServerProcess {
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
     }
@@ -70,7 +71,8 @@ class CServerProcess {
     // Starts the program that `argsFor` makes for a free port and returns the
     // port once it listens there. A port taken between the choice and the
     // start makes the server end: another port then.
-    int StartOnFreePort(const std::function<std::vector<std::string>(int port)>& argsFor, const std::string& what) {
+    int StartOnFreePort(const std::function<std::vector<std::string>(int port)>& argsFor,
+                        const std::string& what) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             const int port = FreePort();
             Start(argsFor(port));
@@ -78,19 +80,22 @@ class CServerProcess {
         }
         throw std::runtime_error(what + " did not start");
     }
-    // Waits until something accepts connections on the port, or the program
-    // ends; whether it listens.
+    // Waits until a socket listens on the port of 127.0.0.1 (or of every
+    // address), or the program ends; whether it listens. Read from the
+    // kernel's table rather than tried with a connection, which a bridge that
+    // serves one client would take as its client.
     bool WaitListening(int port) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, ":%04X", port);
+        const std::string loopback = std::string("0100007F") + hex, any = std::string("00000000") + hex;
         for (int i = 0; i < 500; ++i) {
             if (Exited()) return false;
-            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            addr.sin_port = htons(static_cast<std::uint16_t>(port));
-            const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-            ::close(s);
-            if (ok) return true;
+            std::ifstream table("/proc/net/tcp");
+            // "sl local_address rem_address st ...": 0A is LISTEN.
+            for (std::string sl, address, remote, state; table >> sl >> address >> remote >> state;) {
+                table.ignore(1 << 12, '\n');
+                if (state == "0A" && (address == loopback || address == any)) return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
