@@ -38,3 +38,13 @@ wine_prefix_with_com1() {
   "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$2" /f >/dev/null 2>&1
   "$wineserver" -w
 }
+
+# wine_keep_server: the prefix's Wine server and its services stay up until
+# the script's `"$wineserver" -k`, so that programs run one after another never
+# reach a server that is just ending (which makes a program die before it has
+# done anything). The services start here, with their output on nothing rather
+# than on a program's captured output.
+wine_keep_server() {
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+}

@@ -34,6 +34,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 wine_start_sim "$work/line" "$work/sim" "$sim" "$state"
 sim_pid=$started_sim
 wine_prefix_with_com1 "$base_prefix" "$work/line"
+wine_keep_server
 
 export BRELVANTOR_SETTINGS="$work/settings" BRELVANTOR_CURVES="$work/curves" BRELVANTOR_PORTS="1=COM1"
 # The window's update check at start must not reach out of the machine.

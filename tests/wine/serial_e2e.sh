@@ -48,6 +48,7 @@ start_sim() {  # win|linux SIM_OPTIONS...
 }
 
 wine_prefix_with_com1 "$base_prefix" "$work/win-line"
+wine_keep_server
 
 # Each side's settings, curve library and port table.
 mkdir -p "$work/win" "$work/linux"
