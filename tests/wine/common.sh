@@ -40,11 +40,12 @@ wine_prefix_with_com1() {
 }
 
 # wine_keep_server: the prefix's Wine server and its services stay up until
-# the script's `"$wineserver" -k`, so that programs run one after another never
-# reach a server that is just ending (which makes a program die before it has
-# done anything). The services start here, with their output on nothing rather
-# than on a program's captured output.
+# `"$wineserver" -k`, so that programs run one after another never reach a
+# server that is just ending (which makes a program die before it has done
+# anything). The services start here, with their output on nothing: they live
+# as long as the server, and on a program's captured output they would keep
+# its reader waiting.
 wine_keep_server() {
-  "$wineserver" -p </dev/null >/dev/null 2>&1
-  "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+  "$wineserver" -p </dev/null >/dev/null 2>&1 || return
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
